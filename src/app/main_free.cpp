@@ -1,0 +1,3 @@
+#include "main_common.h"
+
+int main(int argc, char **argv) { return runMainApp(argc, argv, Flavor::free); }
