@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The supported languages, in the order the settings sheet lists them; `en` is the base.
+enum class AppLocale { en, it, zh };
+
+// "AppLocale.en", "AppLocale.it", "AppLocale.zh".
+QString appLocaleText(AppLocale locale);
+
+// "en", "it", "zh".
+QString appLocaleLanguageCode(AppLocale locale);

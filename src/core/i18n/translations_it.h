@@ -1,0 +1,9 @@
+#pragma once
+
+#include "translations.h"
+
+// The Italian string tree.
+class TranslationsIt final : public Translations {
+public:
+    TranslationsIt();
+};

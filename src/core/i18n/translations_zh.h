@@ -1,0 +1,9 @@
+#pragma once
+
+#include "translations.h"
+
+// The Chinese string tree.
+class TranslationsZh final : public Translations {
+public:
+    TranslationsZh();
+};
