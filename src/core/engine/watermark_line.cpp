@@ -1,0 +1,168 @@
+#include "watermark_line.h"
+
+#include "watermark_error.h"
+
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+// Widths are sums of many real advances; a row that fits exactly must not lose its last
+// copy to rounding.
+constexpr qreal kFitTolerance = 1e-4;
+
+QString firstLineOf(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x0085:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            return text.left(i);
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+// The text laid out once on a single line, measured at its break opportunities.
+class CopyMetrics {
+public:
+    CopyMetrics(const QString &text, const QFont &font, const QPaintDevice *device)
+        : m_layout(text, font, device)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        m_line = m_layout.createLine();
+        m_line.setPosition(QPointF(0, 0));
+        m_layout.endLayout();
+
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        while (finder.toNextBoundary() > 0) {
+            if (finder.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)
+                m_breaks.append(int(finder.position()));
+        }
+        if (m_breaks.isEmpty() || m_breaks.last() != text.size())
+            m_breaks.append(int(text.size()));
+    }
+
+    int length() const { return int(m_layout.text().size()); }
+    qreal advance() const { return m_line.cursorToX(length()); }
+    qreal height() const { return m_line.height(); }
+    const QList<int> &breaks() const { return m_breaks; }
+
+    // Width of the first `length` characters without their trailing white space.
+    qreal visibleWidth(int length) const
+    {
+        const QString &text = m_layout.text();
+        while (length > 0 && text.at(length - 1).isSpace())
+            --length;
+        return m_line.cursorToX(length);
+    }
+
+    // The longest prefix, ending at a break opportunity, whose visible width is at most
+    // `limit`; when even the first word is wider, the longest run of whole graphemes (at
+    // least one) that fits, as a paragraph does with an overlong word.
+    int longestPrefixWithin(qreal limit) const
+    {
+        int best = 0;
+        for (int p : m_breaks) {
+            if (visibleWidth(p) > limit + kFitTolerance)
+                break;
+            best = p;
+        }
+        if (best > 0)
+            return best;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, m_layout.text());
+        while (graphemes.toNextBoundary() > 0) {
+            const int p = int(graphemes.position());
+            if (best > 0 && m_line.cursorToX(p) > limit + kFitTolerance)
+                break;
+            best = p;
+        }
+        return best;
+    }
+
+    QList<QGlyphRun> glyphRuns(int length) const { return m_layout.glyphRuns(0, length); }
+
+private:
+    QTextLayout m_layout;
+    QTextLine m_line;
+    QList<int> m_breaks;
+};
+} // namespace
+
+WatermarkLine::WatermarkLine(
+    const QString &text, const QFont &font, const QPaintDevice *device, qreal diagonal, qreal textGap)
+    : m_text(firstLineOf(text))
+{
+    const CopyMetrics copy(m_text, font, device);
+    const qreal advance = copy.advance();
+    m_height = copy.height();
+    m_singleCopyWidth = std::min(advance, diagonal);
+    // Narrower copies would mean an unbounded number of them.
+    if (m_singleCopyWidth + textGap < 1.0)
+        throw WatermarkError(QStringLiteral("A copy of the text and its gap must be at least one pixel wide"));
+    m_copyCount = qint64(std::ceil(diagonal / (m_singleCopyWidth + textGap)));
+
+    if (m_copyCount <= 1) {
+        const int length = advance <= diagonal + kFitTolerance ? copy.length() : copy.longestPrefixWithin(diagonal);
+        m_width = m_singleCopyWidth;
+        m_pieces.append({ 0, length });
+    } else {
+        // Walk the sequence break by break until something no longer fits.
+        int fullCopies = 0;
+        int partialLength = 0;
+        qreal used = textGap / 2;
+        for (qint64 i = 0; i < m_copyCount; ++i) {
+            const qreal start = textGap / 2 + qreal(i) * (advance + textGap);
+            bool fits = true;
+            for (int p : copy.breaks()) {
+                const qreal end = start + copy.visibleWidth(p);
+                if (end > diagonal + kFitTolerance) {
+                    fits = false;
+                    break;
+                }
+                used = end;
+                partialLength = p == copy.length() ? 0 : p;
+            }
+            if (!fits)
+                break;
+            ++fullCopies;
+            const qreal spacerEnd = start + advance + (i + 1 < m_copyCount ? textGap : textGap / 2);
+            if (spacerEnd > diagonal + kFitTolerance)
+                break;
+            used = spacerEnd;
+        }
+        const qreal offset = (diagonal - used) / 2;
+        for (int i = 0; i < fullCopies; ++i)
+            m_pieces.append({ offset + textGap / 2 + i * (advance + textGap), copy.length() });
+        if (partialLength > 0)
+            m_pieces.append({ offset + textGap / 2 + fullCopies * (advance + textGap), partialLength });
+        m_width = diagonal;
+    }
+
+    m_fullCopy = copy.glyphRuns(copy.length());
+    for (const Piece &piece : std::as_const(m_pieces)) {
+        if (piece.length < copy.length())
+            m_partialCopy = copy.glyphRuns(piece.length);
+    }
+}
+
+void WatermarkLine::paint(QPainter &painter, const QPointF &topLeft) const
+{
+    for (const Piece &piece : m_pieces) {
+        const QList<QGlyphRun> &runs = piece.length == m_text.size() ? m_fullCopy : m_partialCopy;
+        for (const QGlyphRun &run : runs)
+            painter.drawGlyphRun(topLeft + QPointF(piece.x, 0), run);
+    }
+}

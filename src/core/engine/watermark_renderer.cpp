@@ -1,0 +1,118 @@
+#include "watermark_renderer.h"
+
+#include "constants/platform_family.h"
+#include "file_name_parts.h"
+#include "image_loader.h"
+#include "logger/logger.h"
+#include "png_writer.h"
+#include "watermark_error.h"
+#include "watermark_line.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+// The font size is given in pixels; the canvas gets a fixed density so that the size in
+// points converts to exactly those pixels, whatever density the photo's file declared.
+constexpr int kCanvasDotsPerMeter = 3780; // 96 dpi
+
+void checkParams(const WatermarkParams &params, double fontSize, double textGap, double rowGap)
+{
+    if (!(params.opacity >= 0.0 && params.opacity <= 1.0))
+        throw WatermarkError(QStringLiteral("Opacity must be between 0 and 1, got %1").arg(params.opacity));
+    if (!(fontSize > 0.0) || !std::isfinite(fontSize))
+        throw WatermarkError(QStringLiteral("Font size must be a positive number, got %1").arg(fontSize));
+    if (!(textGap >= 0.0 && rowGap >= 0.0) || !std::isfinite(textGap) || !std::isfinite(rowGap))
+        throw WatermarkError(QStringLiteral("Gaps must not be negative, got %1 and %2").arg(textGap).arg(rowGap));
+}
+
+// The photo's pixels in a format QPainter blends into directly, keeping transparency
+// when the photo has it and colour even when the photo is grey.
+QImage canvasFrom(QImage image)
+{
+    const QImage::Format format
+        = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    image.setDotsPerMeterX(kCanvasDotsPerMeter);
+    image.setDotsPerMeterY(kCanvasDotsPerMeter);
+    return image;
+}
+
+QColor textColor(quint32 argb, double opacity)
+{
+    QColor color = QColor::fromRgb(QRgb(argb));
+    // std::round rounds halves away from zero: 0.5 gives 128.
+    color.setAlpha(int(std::round(255.0 * opacity)));
+    return color;
+}
+} // namespace
+
+double initialFontSize()
+{
+    static const double size = isMobile() ? 72.0 : 36.0;
+    return size;
+}
+
+double initialGap()
+{
+    static const double gap = isMobile() ? 200.0 : 60.0;
+    return gap;
+}
+
+QString outputName(const QString &sourceName, const QDateTime &localTime)
+{
+    const FileNameParts parts = splitFileName(sourceName);
+    return parts.stem + QLatin1Char('_') + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + parts.extension;
+}
+
+std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params)
+{
+    const double fontSize = params.fontSize.value_or(initialFontSize());
+    const double textGap = params.textGap.value_or(initialGap());
+    const double rowGap = params.rowGap.value_or(initialGap());
+    checkParams(params, fontSize, textGap, rowGap);
+
+    QImage canvas = canvasFrom(loadImage(params.bytes));
+    const int width = canvas.width();
+    const int height = canvas.height();
+    printDebugLog(QStringLiteral("image: %1, %2").arg(width).arg(height));
+
+    const double diagonal = std::sqrt(double(qint64(width) * width + qint64(height) * height));
+
+    QFont font;
+    if (params.font)
+        font.setFamilies({ *params.font });
+    font.setPointSizeF(fontSize * 72.0 / canvas.logicalDpiY());
+    font.setWeight(QFont::Normal);
+
+    const WatermarkLine line(params.text, font, &canvas, diagonal, textGap);
+    const qreal w = line.width();
+    const qreal h = line.height();
+    // Thinner rows would mean an unbounded number of them.
+    if (h + rowGap < 1.0)
+        throw WatermarkError(QStringLiteral("A row and its gap must be at least one pixel high"));
+
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setPen(textColor(params.color, params.opacity));
+        painter.translate(width / 2.0, height / 2.0);
+        painter.rotate(qRadiansToDegrees(std::atan2(double(height), double(width))));
+
+        line.paint(painter, QPointF(-w / 2, 0));
+        printDebugLog(QStringLiteral("Height of textPainter: %1").arg(h));
+
+        const auto extraRows = qint64(std::floor(((diagonal - h) / 2) / (h + rowGap)));
+        for (qint64 k = 1; k <= extraRows; ++k) {
+            line.paint(painter, QPointF(-w / 2, -k * (h + rowGap)));
+            line.paint(painter, QPointF(-w / 2, k * (h + rowGap)));
+        }
+    }
+
+    QByteArray png = encodePng(canvas);
+    if (png.isEmpty())
+        return std::nullopt;
+    return ReturnWrapper { std::move(png), outputName(params.name, QDateTime::currentDateTime()) };
+}

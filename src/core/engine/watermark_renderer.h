@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// What to stamp and how. Lengths are pixels of the source photo; the font size is used
+// as given, never scaled by the screen's density.
+struct WatermarkParams {
+    QByteArray bytes; // the source file's content
+    QString name; // the source file's name, without directories
+    QString text;
+    quint32 color = 0; // ARGB; the alpha byte is ignored, `opacity` decides it
+    double opacity = 1.0; // 0.0 .. 1.0
+    std::optional<QString> font; // family; the default font when absent
+    std::optional<double> fontSize; // initialFontSize() when absent
+    std::optional<double> textGap; // between copies in a row; initialGap() when absent
+    std::optional<double> rowGap; // between rows; initialGap() when absent
+};
+
+// One stamped photo: PNG bytes and the name to save them under.
+struct ReturnWrapper {
+    QByteArray bytes;
+    QString name;
+};
+
+// Default font size and gaps: larger on phones, whose photos are viewed zoomed out.
+double initialFontSize();
+double initialGap();
+
+// Stamps the text over the photo as rows of repeated copies running parallel to its
+// diagonal (top-left to bottom-right) and encodes the result as PNG at the photo's full,
+// upright size. The output is named by outputName() at the current local time.
+//
+// Returns nothing when the PNG encoder yields no bytes. Throws WatermarkError
+// (watermark_error.h, a QException and so a std::exception) when the bytes are not a
+// decodable photo (see loadImage), when the opacity is outside 0..1, the font size is
+// not positive or a gap is negative or not finite, or when a copy plus its gap or a row
+// plus its gap is narrower than one pixel.
+//
+// Pure and thread-safe: call it from any worker thread, several at once. It needs a
+// QGuiApplication to exist, for the fonts.
+std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params);
+
+// "passport.jpg" at 2026-12-15 10:00:00 gives "passport_2026-12-15_10-00-00.jpg": the
+// source's extension is kept although the bytes are PNG.
+QString outputName(const QString &sourceName, const QDateTime &localTime);

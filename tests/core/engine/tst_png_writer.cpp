@@ -1,0 +1,136 @@
+#include "engine/png_writer.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+quint32 randomWord(quint32 &state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state;
+}
+
+QImage noise(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    quint32 state = 99;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, randomWord(state));
+    }
+    return image.convertToFormat(format);
+}
+
+// The chunks' data of one type, concatenated.
+QByteArray chunkData(const QByteArray &png, const QByteArray &type)
+{
+    QByteArray data;
+    for (qsizetype pos = 8; pos + 12 <= png.size();) {
+        const auto length = qsizetype(qFromBigEndian<quint32>(png.constData() + pos));
+        if (png.mid(pos + 4, 4) == type)
+            data += png.mid(pos + 8, length);
+        pos += 12 + length;
+    }
+    return data;
+}
+
+// The filter byte of every row, read back from the inflated image data.
+QList<int> rowFilters(const QByteArray &png, int height, int rowBytes)
+{
+    QByteArray sized(4, '\0');
+    qToBigEndian(quint32(height * (rowBytes + 1)), sized.data());
+    const QByteArray raw = qUncompress(sized + chunkData(png, "IDAT"));
+    QList<int> filters;
+    for (int y = 0; y < height && raw.size() == qsizetype(height) * (rowBytes + 1); ++y)
+        filters.append(raw.at(y * (rowBytes + 1)));
+    return filters;
+}
+} // namespace
+
+class TestPngWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<int>("level");
+        QImage halfTransparent = noise(300, 300, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+        halfTransparent.setPixel(7, 299, qRgba(1, 2, 3, 4));
+        QTest::newRow("opaque noise, tall enough to split") << noise(301, 700, QImage::Format_RGB32) << 2 << 6;
+        QTest::newRow("opaque image with an alpha channel") << noise(50, 40, QImage::Format_RGB32).convertToFormat(
+            QImage::Format_ARGB32) << 2 << 6;
+        QTest::newRow("one transparent pixel") << halfTransparent << 6 << 6;
+        QTest::newRow("varying alpha") << noise(129, 520, QImage::Format_ARGB32) << 6 << 1;
+        QTest::newRow("premultiplied") << noise(64, 64, QImage::Format_ARGB32_Premultiplied) << 6 << 12;
+        QTest::newRow("grey") << noise(31, 9, QImage::Format_Grayscale8) << 2 << 6;
+        QTest::newRow("single pixel") << noise(1, 1, QImage::Format_RGB32) << 2 << 6;
+        QTest::newRow("single column") << noise(1, 333, QImage::Format_RGB32) << 2 << 6;
+    }
+    void roundTrip()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, colorType);
+        QFETCH(int, level);
+        const QByteArray png = encodePng(image, level);
+        QVERIFY(!png.isEmpty());
+        QCOMPARE(int(png.at(25)), colorType);
+        QCOMPARE(int(png.at(24)), 8);
+
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(png, "png"));
+        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+
+        const QString pngcheck = QStandardPaths::findExecutable(QStringLiteral("pngcheck"));
+        if (!pngcheck.isEmpty()) {
+            QTemporaryDir dir;
+            QFile file(dir.filePath(QStringLiteral("out.png")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(png);
+            file.close();
+            QProcess check;
+            check.start(pngcheck, { file.fileName() });
+            QVERIFY(check.waitForFinished());
+            QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
+        }
+    }
+
+    void nullImageGivesNothing() { QVERIFY(encodePng(QImage()).isEmpty()); }
+
+    // Rows that repeat the one above are best predicted from above; rows that ramp up
+    // from left to right, from the left.
+    void choosesFilterPerRow_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("filter");
+        QImage repeated = noise(200, 300, QImage::Format_RGB32);
+        for (int y = 1; y < repeated.height(); ++y)
+            std::memcpy(repeated.scanLine(y), repeated.constScanLine(0), size_t(repeated.bytesPerLine()));
+        QImage ramps(200, 300, QImage::Format_RGB32);
+        quint32 state = 7;
+        for (int y = 0; y < ramps.height(); ++y) {
+            const int start = int(randomWord(state) >> 24);
+            for (int x = 0; x < ramps.width(); ++x) {
+                const int v = (start + 3 * x) & 0xFF;
+                ramps.setPixel(x, y, qRgb(v, v, v));
+            }
+        }
+        QTest::newRow("repeated rows: up") << repeated << 2;
+        QTest::newRow("ramps: sub") << ramps << 1;
+    }
+    void choosesFilterPerRow()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, filter);
+        const QList<int> filters = rowFilters(encodePng(image), image.height(), image.width() * 3);
+        QCOMPARE(filters.size(), image.height());
+        QCOMPARE(filters.count(filter), filters.size() - (filter == 2 ? 1 : 0));
+    }
+};
+
+QTEST_MAIN(TestPngWriter)
+#include "tst_png_writer.moc"

@@ -1,0 +1,319 @@
+#include "constants/platform_family.h"
+#include "engine/watermark_error.h"
+#include "engine/watermark_renderer.h"
+#include "logger/logger.h"
+
+#include <QBuffer>
+#include <QtMath>
+#include <QTest>
+
+#include <cmath>
+#include <set>
+
+namespace {
+QByteArray encode(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage filled(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+QImage decodePng(const QByteArray &bytes)
+{
+    QImage image;
+    image.loadFromData(bytes, "png");
+    return image;
+}
+
+WatermarkParams params(const QByteArray &bytes, quint32 color = 0xFF000000, double opacity = 1.0)
+{
+    WatermarkParams p;
+    p.bytes = bytes;
+    p.name = QStringLiteral("photo.png");
+    p.text = QStringLiteral("Only for ID check");
+    p.color = color;
+    p.opacity = opacity;
+    return p;
+}
+} // namespace
+
+class TestWatermarkRenderer : public QObject {
+    Q_OBJECT
+
+private:
+    QStringList m_debugLines;
+    int m_subscription = 0;
+
+    double loggedTextHeight() const
+    {
+        for (const QString &line : m_debugLines) {
+            if (line.startsWith(QLatin1String("Height of textPainter: ")))
+                return line.mid(23).toDouble();
+        }
+        return -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Logger::setThreshold(LogLevel::All);
+        m_subscription = Logger::subscribe([this](const LogRecord &record) {
+            if (record.level == LogLevel::Shout && record.message)
+                m_debugLines.append(*record.message);
+        });
+    }
+    void cleanupTestCase() { Logger::unsubscribe(m_subscription); }
+    void init() { m_debugLines.clear(); }
+
+    void defaultsFollowPlatformFamily()
+    {
+        // Computed once per run, at first use: this process runs as a desktop.
+        setOsOverride(PlatformOs::Android);
+        const double size = initialFontSize();
+        const double gap = initialGap();
+        setOsOverride(std::nullopt);
+        QCOMPARE(size, 72.0);
+        QCOMPARE(gap, 200.0);
+        QCOMPARE(initialFontSize(), 72.0);
+    }
+
+    void keepsSourceSize_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png square") << QByteArray("png") << QSize(1000, 1000);
+        QTest::newRow("jpeg landscape") << QByteArray("jpeg") << QSize(321, 123);
+        QTest::newRow("bmp one row") << QByteArray("bmp") << QSize(17, 1);
+        QTest::newRow("webp portrait") << QByteArray("webp") << QSize(64, 480);
+        QTest::newRow("tiff single pixel") << QByteArray("tiff") << QSize(1, 1);
+    }
+    void keepsSourceSize()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        const auto result = addWatermarkV2(params(encode(filled(size.width(), size.height(), Qt::white), format)));
+        QVERIFY(result);
+        QVERIFY(result->bytes.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(decodePng(result->bytes).size(), size);
+        QCOMPARE(m_debugLines.value(0), QStringLiteral("image: %1, %2").arg(size.width()).arg(size.height()));
+        QVERIFY(loggedTextHeight() > 0);
+    }
+
+    // Every inked pixel must lie in one of the 2n+1 bands that run parallel to the
+    // diagonal, the centre one starting on the diagonal and lying below-left of it; and
+    // every band must hold ink.
+    void rowsRunAlongDiagonal_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("square, 45 degrees") << QSize(1000, 1000);
+        QTest::newRow("landscape") << QSize(1200, 500);
+        QTest::newRow("portrait") << QSize(400, 900);
+    }
+    void rowsRunAlongDiagonal()
+    {
+        QFETCH(QSize, size);
+        const auto result = addWatermarkV2(params(encode(filled(size.width(), size.height(), Qt::white), "png")));
+        QVERIFY(result);
+        const QImage out = decodePng(result->bytes).convertToFormat(QImage::Format_RGB32);
+
+        const double h = loggedTextHeight();
+        const double r = initialGap();
+        const double diagonal = std::hypot(size.width(), size.height());
+        const auto n = qint64(std::floor(((diagonal - h) / 2) / (h + r)));
+        QVERIFY(n >= 1);
+        const double theta = std::atan2(double(size.height()), double(size.width()));
+        const double cx = size.width() / 2.0;
+        const double cy = size.height() / 2.0;
+        // Antialiased edges may spill a little beyond the line box.
+        const double tolerance = 1.5;
+
+        std::set<qint64> inkedRows;
+        int strayPixels = 0;
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                if (qGray(out.pixel(x, y)) > 200)
+                    continue;
+                // Distance from the diagonal, positive towards the bottom-left corner.
+                const double v = -std::sin(theta) * (x + 0.5 - cx) + std::cos(theta) * (y + 0.5 - cy);
+                const auto k = qint64(std::floor((v + tolerance) / (h + r)));
+                const double offset = v - k * (h + r);
+                if (offset < -tolerance || offset > h + tolerance || std::abs(k) > n)
+                    ++strayPixels;
+                else
+                    inkedRows.insert(k);
+            }
+        }
+        QCOMPARE(strayPixels, 0);
+        QCOMPARE(qint64(inkedRows.size()), 2 * n + 1);
+        QVERIFY(inkedRows.count(0));
+    }
+
+    void textAlpha_data()
+    {
+        QTest::addColumn<quint32>("color");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("half rounds up") << quint32(0xFF123456) << 0.5 << 128;
+        QTest::newRow("0.3") << quint32(0xFF123456) << 0.3 << 77;
+        QTest::newRow("full") << quint32(0xFF123456) << 1.0 << 255;
+        QTest::newRow("alpha byte ignored") << quint32(0x00123456) << 1.0 << 255;
+        QTest::newRow("high bits beyond 32 ignored") << quint32(0x80123456) << 1.0 << 255;
+    }
+    // Over a fully transparent photo the most covered pixel carries exactly the text's
+    // alpha, with the text's colour.
+    void textAlpha()
+    {
+        QFETCH(quint32, color);
+        QFETCH(double, opacity);
+        QFETCH(int, alpha);
+        const auto result
+            = addWatermarkV2(params(encode(filled(300, 300, Qt::transparent), "png"), color, opacity));
+        QVERIFY(result);
+        const QImage out = decodePng(result->bytes).convertToFormat(QImage::Format_ARGB32);
+        QRgb darkest = 0;
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                if (qAlpha(out.pixel(x, y)) > qAlpha(darkest))
+                    darkest = out.pixel(x, y);
+            }
+        }
+        QCOMPARE(qAlpha(darkest), alpha);
+        // Unpremultiplying a partly transparent pixel may be off by one.
+        QVERIFY(std::abs(qRed(darkest) - 0x12) <= 1);
+        QVERIFY(std::abs(qGreen(darkest) - 0x34) <= 1);
+        QVERIFY(std::abs(qBlue(darkest) - 0x56) <= 1);
+    }
+
+    void zeroOpacityKeepsSourcePixels()
+    {
+        QImage source(257, 131, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * y) % 256, (y * 13) % 256));
+        }
+        const auto result = addWatermarkV2(params(encode(source, "png"), 0xFF000000, 0.0));
+        QVERIFY(result);
+        QCOMPARE(decodePng(result->bytes).convertToFormat(QImage::Format_RGB32), source);
+    }
+
+    // When one copy plus its gap spans the diagonal, each row is that single copy,
+    // centred on the image's centre line: ink reaches both ends of the copy and no further.
+    void singleCopyPerRow()
+    {
+        auto p = params(encode(filled(300, 300, Qt::white), "png"));
+        p.text = QStringLiteral("MMMM");
+        p.fontSize = 20;
+        p.textGap = 1000;
+        const auto result = addWatermarkV2(p);
+        QVERIFY(result);
+        const QImage out = decodePng(result->bytes);
+
+        QFont font;
+        font.setPixelSize(20);
+        const double w1 = QFontMetricsF(font).horizontalAdvance(p.text);
+        const double c = std::sqrt(0.5); // 45 degrees
+        double minU = 1e9, maxU = -1e9;
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                if (qGray(out.pixel(x, y)) > 200)
+                    continue;
+                // Position along the diagonal, measured from the image centre.
+                const double u = c * (x + 0.5 - 150) + c * (y + 0.5 - 150);
+                minU = std::min(minU, u);
+                maxU = std::max(maxU, u);
+            }
+        }
+        QVERIFY2(minU >= -w1 / 2 - 1.5 && minU < -w1 / 2 + 5, qPrintable(QString::number(minU)));
+        QVERIFY2(maxU <= w1 / 2 + 1.5 && maxU > w1 / 2 - 5, qPrintable(QString::number(maxU)));
+    }
+
+    void sidewaysPhotoComesOutUpright()
+    {
+        QFile file(QStringLiteral(QUILLMAR_TEST_DATA "/engine/rotated_exif6.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto p = params(file.readAll(), 0xFF000000, 0.0);
+        p.name = QStringLiteral("card.jpg");
+        const auto result = addWatermarkV2(p);
+        QVERIFY(result);
+        const QImage out = decodePng(result->bytes);
+        QCOMPARE(out.size(), QSize(20, 40));
+        QVERIFY(qRed(out.pixel(10, 5)) > 200 && qBlue(out.pixel(10, 5)) < 60);
+        QVERIFY(qBlue(out.pixel(10, 35)) > 200 && qRed(out.pixel(10, 35)) < 60);
+        QVERIFY(result->name.endsWith(QLatin1String(".jpg")));
+    }
+
+    void refusesBadInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<std::optional<double>>("fontSize");
+        QTest::addColumn<std::optional<double>>("textGap");
+        const QByteArray png = encode(filled(50, 50, Qt::white), "png");
+        QTest::newRow("not an image") << QByteArray("hello, world") << 1.0 << std::optional<double>()
+                                      << std::optional<double>();
+        QTest::newRow("opacity above 1") << png << 1.5 << std::optional<double>() << std::optional<double>();
+        QTest::newRow("opacity NaN") << png << qQNaN() << std::optional<double>() << std::optional<double>();
+        QTest::newRow("font size 0") << png << 1.0 << std::optional<double>(0.0) << std::optional<double>();
+        QTest::newRow("negative gap") << png << 1.0 << std::optional<double>() << std::optional<double>(-1.0);
+    }
+    void refusesBadInput()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(double, opacity);
+        QFETCH(std::optional<double>, fontSize);
+        QFETCH(std::optional<double>, textGap);
+        auto p = params(bytes, 0xFF000000, opacity);
+        p.fontSize = fontSize;
+        p.textGap = textGap;
+        QVERIFY_THROWS_EXCEPTION(WatermarkError, addWatermarkV2(p));
+    }
+
+    void outputName_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "passport.jpg"
+                               << "passport_2026-12-15_09-05-07.jpg";
+        QTest::newRow("several dots") << "a.b.jpg"
+                                      << "a.b_2026-12-15_09-05-07.jpg";
+        QTest::newRow("no dot") << "scan"
+                                << "scan_2026-12-15_09-05-07";
+        QTest::newRow("leading dot only") << ".hidden"
+                                          << ".hidden_2026-12-15_09-05-07";
+        QTest::newRow("trailing dot") << "card."
+                                      << "card_2026-12-15_09-05-07.";
+        QTest::newRow("chinese") << QString::fromUtf8("身份证.PNG") << QString::fromUtf8("身份证_2026-12-15_09-05-07.PNG");
+    }
+    void outputName()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, expected);
+        const QDateTime time(QDate(2026, 12, 15), QTime(9, 5, 7));
+        QCOMPARE(::outputName(source, time), expected);
+    }
+
+    // A .jpg source keeps its extension in the name while the bytes are PNG.
+    void jpegSourceKeepsExtension()
+    {
+        auto p = params(encode(filled(40, 30, Qt::white), "jpeg"));
+        p.name = QStringLiteral("id.card.jpg");
+        const QDateTime before = QDateTime::currentDateTime();
+        const auto result = addWatermarkV2(p);
+        const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY(result);
+        QVERIFY(result->bytes.startsWith("\x89PNG"));
+        QVERIFY(result->name == ::outputName(p.name, before) || result->name == ::outputName(p.name, after));
+    }
+};
+
+QTEST_MAIN(TestWatermarkRenderer)
+#include "tst_watermark_renderer.moc"
