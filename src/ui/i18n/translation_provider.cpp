@@ -1,0 +1,45 @@
+#include "translation_provider.h"
+
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "translation_map.h"
+
+#include <QJSEngine>
+
+TranslationProvider &TranslationProvider::instance()
+{
+    static TranslationProvider provider(LocaleSettings::instance());
+    return provider;
+}
+
+TranslationProvider *TranslationProvider::create(QQmlEngine *, QJSEngine *)
+{
+    TranslationProvider *provider = &instance();
+    // The engine must never delete the process-wide provider.
+    QJSEngine::setObjectOwnership(provider, QJSEngine::CppOwnership);
+    return provider;
+}
+
+TranslationProvider::TranslationProvider(LocaleSettings &settings)
+    : m_settings(settings)
+{
+    refresh();
+    connect(&m_settings, &LocaleSettings::localeChanged, this, &TranslationProvider::refresh);
+}
+
+QString TranslationProvider::languageCode() const
+{
+    return appLocaleLanguageCode(m_table->locale());
+}
+
+void TranslationProvider::refresh()
+{
+    const Translations &table = m_settings.translations();
+    if (&table == m_table)
+        return;
+    m_table = &table;
+    const Flavor flavor = AppConfig::shared().flavor;
+    m_appName = Translations::appName(flavor);
+    m_map = translationMap(table, flavor);
+    emit translationsChanged();
+}
