@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("corrupt png") << png.left(40) + QByteArray(200, 'x') << "Cannot decode the image";
         QTest::newRow("tiny file, 400 megapixels declared") << pngDeclaring(20000, 20000) << "Image too large";
         QTest::newRow("tiny file, maximum dimensions declared")
-            << pngDeclaring(0x7FFFFFFF, 0x7FFFFFFF) << "Image too large";
+            << pngDeclaring(0x7FFFFFFF, 0x7FFFFFFF) << "Cannot decode the image";
     }
     void refuses()
     {

@@ -83,7 +83,7 @@ private slots:
 
         QImage decoded;
         QVERIFY(decoded.loadFromData(png, "png"));
-        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(decoded.convertToFormat(image.format()), image);
 
         const QString pngcheck = QStandardPaths::findExecutable(QStringLiteral("pngcheck"));
         if (!pngcheck.isEmpty()) {
@@ -110,17 +110,16 @@ private slots:
         QImage repeated = noise(200, 300, QImage::Format_RGB32);
         for (int y = 1; y < repeated.height(); ++y)
             std::memcpy(repeated.scanLine(y), repeated.constScanLine(0), size_t(repeated.bytesPerLine()));
-        QImage ramps(200, 300, QImage::Format_RGB32);
-        quint32 state = 7;
+        // Rows ramp up with alternating slopes: from the left the step is constant, from
+        // above the difference grows along the row.
+        QImage ramps(25, 300, QImage::Format_RGB32);
         for (int y = 0; y < ramps.height(); ++y) {
-            const int start = int(randomWord(state) >> 24);
-            for (int x = 0; x < ramps.width(); ++x) {
-                const int v = (start + 3 * x) & 0xFF;
-                ramps.setPixel(x, y, qRgb(v, v, v));
-            }
+            const int slope = y % 2 ? 2 : 9;
+            for (int x = 0; x < ramps.width(); ++x)
+                ramps.setPixel(x, y, qRgb(slope * x, slope * x, slope * x));
         }
         QTest::newRow("repeated rows: up") << repeated << 2;
-        QTest::newRow("ramps: sub") << ramps << 1;
+        QTest::newRow("ramps of alternating slope: sub") << ramps << 1;
     }
     void choosesFilterPerRow()
     {

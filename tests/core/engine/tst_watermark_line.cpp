@@ -87,11 +87,12 @@ private slots:
         QCOMPARE(line.copyCount(), copies);
         QCOMPARE(line.singleCopyWidth(), std::min(advance(text), diagonal));
         QCOMPARE(line.width(), width);
-        // Ideographs come from a fallback font, which may make the line taller.
+        // The line rounds its ascent and descent; ideographs come from a fallback font,
+        // which may make it taller still.
+        const double fontHeight = QFontMetricsF(m_font, &m_surface).height();
+        QVERIFY(line.height() >= fontHeight);
         if (text.at(0).unicode() < 0x80)
-            QCOMPARE(line.height(), QFontMetricsF(m_font, &m_surface).height());
-        else
-            QVERIFY(line.height() >= QFontMetricsF(m_font, &m_surface).height());
+            QVERIFY(line.height() < fontHeight + 2);
         QList<QPointF> actual;
         for (const WatermarkLine::Piece &piece : line.pieces())
             actual.append(QPointF(piece.x, piece.length));

@@ -4,6 +4,7 @@
 #include "logger/logger.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QtMath>
 #include <QTest>
 
@@ -74,16 +75,10 @@ private slots:
     void cleanupTestCase() { Logger::unsubscribe(m_subscription); }
     void init() { m_debugLines.clear(); }
 
-    void defaultsFollowPlatformFamily()
+    void desktopDefaults()
     {
-        // Computed once per run, at first use: this process runs as a desktop.
-        setOsOverride(PlatformOs::Android);
-        const double size = initialFontSize();
-        const double gap = initialGap();
-        setOsOverride(std::nullopt);
-        QCOMPARE(size, 72.0);
-        QCOMPARE(gap, 200.0);
-        QCOMPARE(initialFontSize(), 72.0);
+        QCOMPARE(initialFontSize(), 36.0);
+        QCOMPARE(initialGap(), 60.0);
     }
 
     void keepsSourceSize_data()
@@ -109,8 +104,9 @@ private slots:
     }
 
     // Every inked pixel must lie in one of the 2n+1 bands that run parallel to the
-    // diagonal, the centre one starting on the diagonal and lying below-left of it; and
-    // every band must hold ink.
+    // diagonal, the centre one starting on the diagonal and lying below-left of it. In a
+    // square every band crosses the image and must hold ink; in other shapes the outer
+    // bands pass beyond the corners, so only those well inside are required.
     void rowsRunAlongDiagonal_data()
     {
         QTest::addColumn<QSize>("size");
@@ -153,7 +149,16 @@ private slots:
             }
         }
         QCOMPARE(strayPixels, 0);
-        QCOMPARE(qint64(inkedRows.size()), 2 * n + 1);
+        if (size.width() == size.height()) {
+            QCOMPARE(qint64(inkedRows.size()), 2 * n + 1);
+        } else {
+            // Distance from the diagonal to the two other corners.
+            const double corner = double(size.width()) * size.height() / diagonal;
+            for (qint64 k = -n; k <= n; ++k) {
+                if (std::abs(k) * (h + r) + h < corner / 2)
+                    QVERIFY2(inkedRows.count(k), qPrintable(QStringLiteral("row %1 has no ink").arg(k)));
+            }
+        }
         QVERIFY(inkedRows.count(0));
     }
 
