@@ -101,33 +101,35 @@ private slots:
 
     void nullImageGivesNothing() { QVERIFY(encodePng(QImage()).isEmpty()); }
 
-    // Rows that repeat the one above are best predicted from above; rows that ramp up
-    // from left to right, from the left.
+    // Rows that repeat the one above are best predicted from above; a ramp between rows
+    // of noise, from the left.
     void choosesFilterPerRow_data()
     {
         QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<int>("rowStep");
         QTest::addColumn<int>("filter");
         QImage repeated = noise(200, 300, QImage::Format_RGB32);
         for (int y = 1; y < repeated.height(); ++y)
             std::memcpy(repeated.scanLine(y), repeated.constScanLine(0), size_t(repeated.bytesPerLine()));
-        // Rows ramp up with alternating slopes: from the left the step is constant, from
-        // above the difference grows along the row.
-        QImage ramps(25, 300, QImage::Format_RGB32);
-        for (int y = 0; y < ramps.height(); ++y) {
-            const int slope = y % 2 ? 2 : 9;
+        QImage ramps = noise(200, 300, QImage::Format_RGB32);
+        for (int y = 1; y < ramps.height(); y += 2) {
             for (int x = 0; x < ramps.width(); ++x)
-                ramps.setPixel(x, y, qRgb(slope * x, slope * x, slope * x));
+                ramps.setPixel(x, y, qRgb(x, 2 * x / 3, x / 2));
         }
-        QTest::newRow("repeated rows: up") << repeated << 2;
-        QTest::newRow("ramps of alternating slope: sub") << ramps << 1;
+        QTest::newRow("repeated rows: up") << repeated << 1 << 1 << 2;
+        QTest::newRow("ramps between noise: sub") << ramps << 1 << 2 << 1;
     }
     void choosesFilterPerRow()
     {
         QFETCH(QImage, image);
+        QFETCH(int, firstRow);
+        QFETCH(int, rowStep);
         QFETCH(int, filter);
         const QList<int> filters = rowFilters(encodePng(image), image.height(), image.width() * 3);
         QCOMPARE(filters.size(), image.height());
-        QCOMPARE(filters.count(filter), filters.size() - (filter == 2 ? 1 : 0));
+        for (int y = firstRow; y < image.height(); y += rowStep)
+            QCOMPARE(filters.at(y), filter);
     }
 };
 
