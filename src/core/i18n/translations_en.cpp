@@ -1,7 +1,7 @@
-// The English texts, the base language of the tables.
 #include "translations.h"
 
-// Spaces at either end are part of the texts: the licence sentence is assembled from pieces.
+// The English texts, the base language of the tables. Spaces at either end are part of the
+// texts: the licence sentence is assembled from pieces.
 namespace {
 
 class TranslationsHomePageEn final : public TranslationsHomePage {
