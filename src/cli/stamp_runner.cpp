@@ -1,0 +1,77 @@
+#include "stamp_runner.h"
+
+#include "engine/new_file_writer.h"
+#include "engine/watermark_renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+namespace {
+// Where one photo went, or why it did not.
+NewFileResult stampFile(const StampOptions &options, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return { {}, file.errorString() };
+    WatermarkParams params;
+    params.bytes = file.readAll();
+    file.close();
+    params.name = QFileInfo(path).fileName();
+    params.text = options.text;
+    params.color = options.color;
+    params.opacity = options.opacity;
+    params.font = options.font;
+    params.fontSize = options.fontSize;
+    params.textGap = options.textGap;
+    params.rowGap = options.rowGap;
+    try {
+        const std::optional<ReturnWrapper> result = addWatermarkV2(params);
+        if (!result)
+            return { {}, QStringLiteral("the PNG encoder produced no data") };
+        return writeNewFile(options.outDir, result->name, result->bytes);
+    } catch (const std::exception &error) {
+        return { {}, QString::fromUtf8(error.what()) };
+    }
+}
+} // namespace
+
+int runStamp(const StampOptions &options, const std::function<void(const QString &)> &report)
+{
+    if (!QDir().mkpath(options.outDir)) {
+        report(QStringLiteral("Cannot create the output folder %1").arg(options.outDir));
+        return 1;
+    }
+
+    QMutex mutex;
+    int completed = 0;
+    int failed = 0;
+    const auto total = int(options.files.size());
+    QThreadPool pool;
+    pool.setMaxThreadCount(options.jobs);
+    for (const QString &path : options.files) {
+        // Progress lines come in the order photos finish, numbered as they do.
+        QThreadPool *target = &pool;
+        QtConcurrent::run(target, [&, path] {
+            const NewFileResult result = stampFile(options, path);
+            QMutexLocker lock(&mutex);
+            ++completed;
+            if (!result.ok()) {
+                ++failed;
+                report(QStringLiteral("[%1/%2] %3: failed: %4").arg(completed).arg(total).arg(path, result.error));
+            } else if (!options.quiet) {
+                report(QStringLiteral("[%1/%2] %3 -> %4").arg(completed).arg(total).arg(path, result.path));
+            }
+        });
+    }
+    pool.waitForDone();
+
+    if (!options.quiet) {
+        report(failed == 0 ? QStringLiteral("Stamped %1 of %1 photo(s).").arg(total)
+                           : QStringLiteral("Stamped %1 of %2 photo(s); %3 failed.").arg(total - failed).arg(total).arg(failed));
+    }
+    return failed == 0 ? 0 : 1;
+}
