@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QThreadPool>
-#include <QtConcurrent>
 
 namespace {
 // Where one photo went, or why it did not.
@@ -54,8 +53,7 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
     pool.setMaxThreadCount(options.jobs);
     for (const QString &path : options.files) {
         // Progress lines come in the order photos finish, numbered as they do.
-        QThreadPool *target = &pool;
-        QtConcurrent::run(target, [&, path] {
+        pool.start([&, path] {
             const NewFileResult result = stampFile(options, path);
             QMutexLocker lock(&mutex);
             ++completed;

@@ -1,0 +1,121 @@
+#include "app/app_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Runs the real executable, as a user would.
+class TestStampCli : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    Run stamp(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(QUILLMAR_STAMP_EXE), arguments);
+        if (!process.waitForFinished(60'000))
+            return {};
+        return { process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()) };
+    }
+
+    QString writePhoto(const QString &name, QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(200, 220, 240));
+        const QString path = m_dir.filePath(name);
+        image.save(path, "jpeg");
+        return path;
+    }
+
+    QStringList outputs(const QString &folder) const
+    {
+        return QDir(m_dir.filePath(folder)).entryList(QDir::Files, QDir::Name);
+    }
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    void stampsEveryPhotoWithoutOverwriting()
+    {
+        const QString a = writePhoto(QStringLiteral("passport.jpg"), QSize(300, 200));
+        const QString b = writePhoto(QStringLiteral("licence.jpeg"), QSize(120, 360));
+        const Run run = stamp({ "--text", QString::fromUtf8("仅供办理业务使用"), "--color", "red", "--jobs", "2", "--out",
+            "stamped", a, b, a });
+        QCOMPARE(run.exitCode, 0);
+        const QStringList files = outputs(QStringLiteral("stamped"));
+        QCOMPARE(files.size(), 3);
+        const QRegularExpression stamped(
+            QStringLiteral(R"(^(passport|licence)_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d( \(2\))?\.(jpg|jpeg)$)"));
+        for (const QString &file : files) {
+            QVERIFY2(stamped.match(file).hasMatch(), qPrintable(file));
+            QImage image;
+            QVERIFY(image.load(m_dir.filePath(QStringLiteral("stamped/") + file), "png"));
+            QCOMPARE(image.size(), file.startsWith(QLatin1String("passport")) ? QSize(300, 200) : QSize(120, 360));
+        }
+        QCOMPARE(run.err.count(QRegularExpression(QStringLiteral(R"(^\[\d/3\] .+ -> )"),
+                     QRegularExpression::MultilineOption)),
+            3);
+        QVERIFY2(run.err.contains(QLatin1String("Stamped 3 of 3")), qPrintable(run.err));
+    }
+
+    void reportsEachFailure()
+    {
+        const QString good = writePhoto(QStringLiteral("good.jpg"), QSize(50, 50));
+        QFile bad(m_dir.filePath(QStringLiteral("bad.jpg")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a photo");
+        bad.close();
+        const Run run = stamp({ "--text", "x", "--quiet", "--out", "mixed", good, bad.fileName(), "missing.png" });
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(outputs(QStringLiteral("mixed")).size(), 1);
+        QVERIFY2(run.err.contains(QLatin1String("bad.jpg: failed: Not a readable image")), qPrintable(run.err));
+        QVERIFY2(run.err.contains(QLatin1String("missing.png: failed: ")), qPrintable(run.err));
+        // Quiet: failures only.
+        QVERIFY(!run.err.contains(QLatin1String("good.jpg")));
+        QVERIFY(!run.err.contains(QLatin1String("Stamped")));
+    }
+
+    void usageAndInformation_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutPart");
+        QTest::addColumn<QString>("stderrPart");
+        initApp();
+        QTest::newRow("version") << QStringList { "--version" } << 0 << QStringLiteral("quillmar-stamp %1").arg(appVersion())
+                                 << QString();
+        QTest::newRow("help") << QStringList { "--help" } << 0 << "--text" << QString();
+        QTest::newRow("missing text") << QStringList { "a.jpg" } << 2 << QString() << "--text";
+        QTest::newRow("bad colour") << QStringList { "--text", "x", "--color", "teal", "a.jpg" } << 2 << QString()
+                                    << "teal";
+        QTest::newRow("no files") << QStringList { "--text", "x" } << 2 << QString() << "No photos";
+    }
+    void usageAndInformation()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutPart);
+        QFETCH(QString, stderrPart);
+        const Run run = stamp(arguments);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.out.contains(stdoutPart), qPrintable(run.out));
+        QVERIFY2(run.err.contains(stderrPart), qPrintable(run.err));
+    }
+};
+
+QTEST_MAIN(TestStampCli)
+#include "tst_stamp_cli.moc"

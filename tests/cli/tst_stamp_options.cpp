@@ -1,0 +1,102 @@
+#include "stamp_options.h"
+
+#include <QTest>
+
+using Action = ParsedCommandLine::Action;
+
+class TestStampOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colors_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<quint32>>("expected");
+        QTest::newRow("palette name") << "Red" << std::optional<quint32>(paletteColorByName("Red")->value);
+        QTest::newRow("palette name, any case") << "gREY" << std::optional<quint32>(kDefaultColor);
+        QTest::newRow("#RRGGBB") << "#1e90ff" << std::optional<quint32>(0xFF1E90FF);
+        QTest::newRow("0xAARRGGBB") << "0x801E90FF" << std::optional<quint32>(0x801E90FF);
+        QTest::newRow("0X upper case") << "0X00FF0000" << std::optional<quint32>(0x00FF0000);
+        QTest::newRow("unknown name") << "purple" << std::optional<quint32>();
+        QTest::newRow("short hex") << "#FFF" << std::optional<quint32>();
+        QTest::newRow("#AARRGGBB is not accepted") << "#801E90FF" << std::optional<quint32>();
+        QTest::newRow("0x with six digits") << "0x1E90FF" << std::optional<quint32>();
+        QTest::newRow("not hex") << "#GGGGGG" << std::optional<quint32>();
+        QTest::newRow("signed hex") << "#-1E90F" << std::optional<quint32>();
+    }
+    void colors()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<quint32>, expected);
+        QCOMPARE(parseColor(text), expected);
+    }
+
+    void defaults()
+    {
+        const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "ID only", "a.jpg", "b.png" });
+        QCOMPARE(parsed.action, Action::Run);
+        QCOMPARE(parsed.options.text, QStringLiteral("ID only"));
+        QCOMPARE(parsed.options.color, kDefaultColor);
+        QCOMPARE(parsed.options.opacity, 1.0);
+        QVERIFY(!parsed.options.font && !parsed.options.fontSize && !parsed.options.textGap && !parsed.options.rowGap);
+        QCOMPARE(parsed.options.outDir, QStringLiteral("."));
+        QVERIFY(parsed.options.jobs >= 1);
+        QVERIFY(!parsed.options.quiet);
+        QCOMPARE(parsed.options.files, QStringList({ "a.jpg", "b.png" }));
+    }
+
+    void everyOption()
+    {
+        const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "x", "--color", "blue",
+            "--opacity", "0.3", "--font", "DejaVu Serif", "--font-size", "12.5", "--text-gap", "0", "--row-gap", "7",
+            "--out", "/tmp/o", "--jobs", "3", "--quiet", "a.jpg" });
+        QCOMPARE(parsed.action, Action::Run);
+        QCOMPARE(parsed.options.color, paletteColorByName("Blue")->value);
+        QCOMPARE(parsed.options.opacity, 0.3);
+        QCOMPARE(parsed.options.font, std::optional<QString>(QStringLiteral("DejaVu Serif")));
+        QCOMPARE(parsed.options.fontSize, std::optional<double>(12.5));
+        QCOMPARE(parsed.options.textGap, std::optional<double>(0));
+        QCOMPARE(parsed.options.rowGap, std::optional<double>(7));
+        QCOMPARE(parsed.options.outDir, QStringLiteral("/tmp/o"));
+        QCOMPARE(parsed.options.jobs, 3);
+        QVERIFY(parsed.options.quiet);
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no text") << QStringList { "a.jpg" } << "--text";
+        QTest::newRow("empty text") << QStringList { "--text", "", "a.jpg" } << "--text";
+        QTest::newRow("no files") << QStringList { "--text", "x" } << "No photos";
+        QTest::newRow("unknown option") << QStringList { "--text", "x", "--frobnicate", "a.jpg" } << "frobnicate";
+        QTest::newRow("bad colour") << QStringList { "--text", "x", "--color", "purple", "a.jpg" } << "purple";
+        QTest::newRow("opacity above 1") << QStringList { "--text", "x", "--opacity", "1.5", "a.jpg" } << "--opacity";
+        QTest::newRow("opacity not a number") << QStringList { "--text", "x", "--opacity", "half", "a.jpg" }
+                                              << "--opacity";
+        QTest::newRow("font size 0") << QStringList { "--text", "x", "--font-size", "0", "a.jpg" } << "--font-size";
+        QTest::newRow("negative gap") << QStringList { "--text", "x", "--text-gap", "-1", "a.jpg" } << "--text-gap";
+        QTest::newRow("infinite row gap") << QStringList { "--text", "x", "--row-gap", "inf", "a.jpg" }
+                                          << "--row-gap";
+        QTest::newRow("zero jobs") << QStringList { "--text", "x", "--jobs", "0", "a.jpg" } << "--jobs";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        const ParsedCommandLine parsed = parseCommandLine(QStringList { "quillmar-stamp" } + arguments);
+        QCOMPARE(parsed.action, Action::UsageError);
+        QVERIFY2(parsed.message.contains(reason), qPrintable(parsed.message));
+    }
+
+    void helpAndVersion()
+    {
+        const ParsedCommandLine help = parseCommandLine({ "quillmar-stamp", "--help" });
+        QCOMPARE(help.action, Action::Help);
+        QVERIFY(help.message.contains(QLatin1String("--text")));
+        QCOMPARE(parseCommandLine({ "quillmar-stamp", "--version" }).action, Action::Version);
+    }
+};
+
+QTEST_MAIN(TestStampOptions)
+#include "tst_stamp_options.moc"
