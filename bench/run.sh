@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Compares quillmar-stamp with plain JPEG-to-PNG conversions on 12-megapixel photos:
+# wall time (median), peak memory and output size, and ratios to `vips copy`.
+# Usage: bench/run.sh [BUILD_DIR]   (default: build-engine, built with quillmar-stamp)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build-engine}" && pwd)"
+STAMP="$BUILD/src/cli/quillmar-stamp"
+RUNS="${RUNS:-5}"
+export QT_QPA_PLATFORM=offscreen
+
+tools=(libvips-tools imagemagick hyperfine time)
+missing=()
+for pkg in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+CONVERT=/usr/bin/convert
+
+cmake --build "$BUILD" --target quillmar-stamp quillmar_core >/dev/null
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+# The Qt writer helper, built against the project's engine library.
+mkdir -p "$WORK/helper"
+cat >"$WORK/helper/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(qt_png_helper LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(Qt6 REQUIRED COMPONENTS Gui Concurrent)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+add_executable(qt_png_helper "$ROOT/bench/qt_png_helper.cpp")
+target_include_directories(qt_png_helper PRIVATE "$ROOT/src/core" "$BUILD/generated")
+target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE)
+CMAKE
+cmake -S "$WORK/helper" -B "$WORK/helper/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$WORK/helper/build" >/dev/null
+HELPER="$WORK/helper/build/qt_png_helper"
+
+# Two deterministic 4000 x 3000 photos: smooth gradients, and the same with sensor noise.
+cd "$WORK"
+$CONVERT -size 4000x3000 gradient:'#2f5d8a-#e9cfa4' \
+    \( -size 4000x3000 radial-gradient:'#ffffff-#505050' \) -compose multiply -composite \
+    -fill '#f4f1ea' -draw 'roundrectangle 600,500 3400,2500 80,80' \
+    -fill '#7aa3c8' -draw 'rectangle 800,800 1600,2100' \
+    -quality 92 smooth.jpg
+$CONVERT smooth.jpg -seed 7 -attenuate 0.8 +noise Gaussian -quality 92 noisy.jpg
+for i in 1 2 3 4 5 6 7 8 9; do cp noisy.jpg "batch$i.jpg"; done
+
+RASTER=$((4000 * 3000 * 4))
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+BASE_KB=$(peak_kb "$STAMP" --version)
+
+median() { python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"; }
+time_cmd() { # name, prepare, command
+    hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" >/dev/null
+    median "$WORK/$1.json"
+}
+
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/ {print $2}') GB"
+echo "Deflate levels of our PNG writer (seconds, bytes):"
+for photo in smooth noisy; do
+    echo "  $photo:"; "$HELPER" levels "$photo.jpg" | sed 's/^/    /'
+done
+echo
+
+for photo in smooth noisy; do
+    echo "== $photo.jpg ($(stat -c %s $photo.jpg) bytes)"
+    printf '%-28s %9s %9s %12s %10s %10s\n' tool median_s vs_vips size_bytes vs_min peak_MB
+    declare -A T S M
+    run() { # name, output file, command...
+        local name=$1 out=$2; shift 2
+        T[$name]=$(time_cmd "$name-$photo" "rm -rf $WORK/o; mkdir -p $WORK/o" "$*")
+        rm -rf "$WORK/o"; mkdir -p "$WORK/o"
+        M[$name]=$(peak_kb "$@")
+        S[$name]=$(stat -c %s $out)
+    }
+    run "vips copy" "$WORK/o/vips.png" vips copy "$photo.jpg" "$WORK/o/vips.png"
+    run "convert" "$WORK/o/im.png" $CONVERT "$photo.jpg" "$WORK/o/im.png"
+    run "Qt PNG writer (plain)" "$WORK/o/qt.png" "$HELPER" plain "$photo.jpg" "$WORK/o/qt.png"
+    run "stamp + Qt PNG writer" "$WORK/o/qtstamp.png" "$HELPER" stamp "$photo.jpg" "$WORK/o/qtstamp.png"
+    run "quillmar-stamp" "$WORK/o/${photo}_"* "$STAMP" --quiet --text "Only for ID check" --out "$WORK/o" "$photo.jpg"
+    min=${S["vips copy"]}
+    for k in "convert" "Qt PNG writer (plain)"; do [ "${S[$k]}" -lt "$min" ] && min=${S[$k]}; done
+    for k in "vips copy" "convert" "Qt PNG writer (plain)" "stamp + Qt PNG writer" "quillmar-stamp"; do
+        printf '%-28s %9s %9s %12s %10s %10s\n' "$k" "${T[$k]}" \
+            "$(python3 -c "print('%.2f' % (${T[$k]} / ${T["vips copy"]}))")" "${S[$k]}" \
+            "$(python3 -c "print('%.3f' % (${S[$k]} / $min))")" "$((${M[$k]} / 1024))"
+    done
+    echo "quillmar-stamp peak above baseline: $(((${M["quillmar-stamp"]} - BASE_KB) / 1024)) MB = $(python3 -c "print('%.2f' % ((${M["quillmar-stamp"]} - $BASE_KB) * 1024 / $RASTER))") x raster (${RASTER} bytes)"
+    unset T S M
+    echo
+done
+
+echo "== batch of nine noisy photos"
+SEQ="for f in $WORK/batch*.jpg; do $STAMP --quiet --jobs 1 --text 'Only for ID check' --out $WORK/o \$f; done"
+PAR="$STAMP --quiet --jobs 2 --text 'Only for ID check' --out $WORK/o $WORK/batch*.jpg"
+seq_s=$(time_cmd batch-seq "rm -rf $WORK/o; mkdir -p $WORK/o" "$SEQ")
+par_s=$(time_cmd batch-par "rm -rf $WORK/o; mkdir -p $WORK/o" "$PAR")
+echo "nine single runs one after another: ${seq_s} s"
+echo "one run with --jobs 2:               ${par_s} s"
+echo "speed-up: $(python3 -c "print('%.2f' % ($seq_s / $par_s))")x"
