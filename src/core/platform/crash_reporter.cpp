@@ -1,0 +1,8 @@
+#include "crash_reporter.h"
+
+CrashReporterOptions crashReporterOptions(const QString &dsn)
+{
+    CrashReporterOptions options;
+    options.dsn = dsn;
+    return options;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "json_container.h"
+
+// The process-wide theme-mode container, opened once at start-up.
+class ThemeStorage {
+public:
+    static JsonContainer &open(const QString &name, const QString &directory);
+    static JsonContainer &container(); // throws when not opened
+    static void closeForTesting();
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFuture>
+#include <QSettings>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Process-wide access to the platform's preferences store (QSettings). The store is
+// opened once; reads and writes afterwards go to its in-memory copy.
+class SpUtil {
+public:
+    using StoreFactory = std::function<std::unique_ptr<QSettings>()>;
+
+    // Opens the store on the first call; concurrent first calls open it exactly once.
+    // Throws when the store cannot be opened (nothing is published; a later call retries).
+    static SpUtil &getInstance();
+
+    // Without an opened store: no answer / nothing stored.
+    static std::optional<bool> containsKey(const QString &key);
+    // The in-memory value changes at once; the future tells whether it reached disk.
+    static std::optional<QFuture<bool>> putBool(const QString &key, bool value);
+
+    // Tests substitute the store (and may count or delay its opening).
+    static void setStoreFactory(StoreFactory factory);
+    static void resetForTesting();
+
+private:
+    SpUtil() = default;
+    void init();
+
+    std::unique_ptr<QSettings> m_store;
+};
+
+inline const QString kLicenseBoolKey = QStringLiteral("LICENSE_BOOL_KEY");

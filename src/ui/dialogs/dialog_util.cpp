@@ -1,0 +1,98 @@
+#include "dialog_util.h"
+
+#include "navigation/app_navigator.h"
+#include "utils/string_util.h"
+
+#include <QJSEngine>
+#include <QVariantList>
+
+namespace {
+QUrl dialogSource(const QString &file) { return QUrl(QStringLiteral("qrc:/Quillmar/qml/dialogs/") + file); }
+} // namespace
+
+DialogUtil *DialogUtil::create(QQmlEngine *, QJSEngine *)
+{
+    static DialogUtil *util = new DialogUtil;
+    QJSEngine::setObjectOwnership(util, QJSEngine::CppOwnership);
+    return util;
+}
+
+void DialogUtil::showBottomSheetDialog(const QString &text)
+{
+    RouteSpec route;
+    route.name = QStringLiteral("textSheet");
+    route.kind = RouteSpec::BottomSheet;
+    route.source = dialogSource(QStringLiteral("TextSheet.qml"));
+    route.properties = { { QStringLiteral("text"), text } };
+    route.dismissOnOutsideTap = true;
+    route.dismissOnDrag = true;
+    route.showDragHandle = true;
+    route.maxHeightFactor = 0.7;
+    AppNavigator::key().push(std::move(route));
+}
+
+void DialogUtil::showImagePreviewDialog(const QList<QUrl> &images, int initialPage)
+{
+    QVariantList sources;
+    for (const QUrl &image : images)
+        sources << image;
+    RouteSpec route;
+    route.name = QStringLiteral("gallery");
+    route.kind = RouteSpec::FullWindow;
+    route.source = dialogSource(QStringLiteral("ImagePreviewGallery.qml"));
+    route.properties = { { QStringLiteral("sources"), sources }, { QStringLiteral("initialPage"), initialPage } };
+    route.dismissOnOutsideTap = true;
+    AppNavigator::key().push(std::move(route));
+}
+
+void DialogUtil::showQMColorModal(quint32 value, std::function<void(quint32)> onSelected)
+{
+    RouteSpec route;
+    route.name = QStringLiteral("colorSheet");
+    route.kind = RouteSpec::BottomSheet;
+    route.source = dialogSource(QStringLiteral("QMColorModal.qml"));
+    route.properties = { { QStringLiteral("value"), value } };
+    route.dismissOnOutsideTap = false;
+    route.dismissOnDrag = false;
+    route.actions[QStringLiteral("onSelected")] = [onSelected = std::move(onSelected)](const QVariant &argument) {
+        onSelected(argument.toUInt());
+    };
+    AppNavigator::key().push(std::move(route));
+}
+
+void DialogUtil::showCustomDialog(const QString &title, const QString &content, const QString &cancelText,
+    const QString &confirmText, std::function<void()> onConfirm)
+{
+    RouteSpec route;
+    route.name = QStringLiteral("customDialog");
+    route.kind = RouteSpec::Dialog;
+    route.source = dialogSource(QStringLiteral("CustomDialog.qml"));
+    route.properties = {
+        { QStringLiteral("title"), title },
+        { QStringLiteral("content"), content },
+        { QStringLiteral("showTitle"), StringUtil::isNotBlank(title) },
+        { QStringLiteral("showContent"), StringUtil::isNotBlank(content) },
+        { QStringLiteral("cancelText"), cancelText },
+        { QStringLiteral("confirmText"), confirmText },
+    };
+    route.dismissOnOutsideTap = false;
+    route.actions[QStringLiteral("onConfirm")] = [onConfirm = std::move(onConfirm)](const QVariant &) { onConfirm(); };
+    AppNavigator::key().push(std::move(route));
+}
+
+void DialogUtil::showSettingsModal()
+{
+    RouteSpec route;
+    route.name = QStringLiteral("settings");
+    route.kind = RouteSpec::BottomSheet;
+    route.source = dialogSource(QStringLiteral("SettingsModal.qml"));
+    route.dismissOnOutsideTap = false;
+    route.dismissOnDrag = false;
+    route.maxHeightFactor = 0.8;
+    AppNavigator::key().push(std::move(route));
+}
+
+void DialogUtil::showLicenseDialog()
+{
+    // Filled in with the consent dialog.
+}

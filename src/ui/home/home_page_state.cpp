@@ -1,0 +1,119 @@
+#include "home_page_state.h"
+
+#include "app/app_config.h"
+#include "app/app_manager.h"
+#include "constants/platform_family.h"
+#include "constants/qm_env.h"
+#include "dialogs/dialog_util.h"
+#include "i18n/locale_settings.h"
+#include "logger/logger.h"
+#include "models/qm_color.h"
+#include "navigation/app_navigator.h"
+#include "utils/string_util.h"
+#include "watermark_jobs.h"
+
+#include <QUrl>
+
+namespace {
+const TranslationsHomePage &homeTexts() { return LocaleSettings::instance().translations().homePage(); }
+} // namespace
+
+HomePageState::HomePageState(QObject *parent)
+    : QObject(parent)
+    , m_jobs(std::make_unique<WatermarkJobs>(*this))
+{
+    m_text = m_form.addField(QStringLiteral("text"), QString(), [](const QVariant &value) -> std::optional<QString> {
+        if (StringUtil::isBlank(value.toString()))
+            return homeTexts().textValidator();
+        return std::nullopt;
+    });
+    m_color = m_form.addField(QStringLiteral("color"), QVariant::fromValue<quint32>(kDefaultColor),
+        [](const QVariant &value) -> std::optional<QString> {
+            if (!value.isValid() || value.isNull())
+                return homeTexts().colorValidator();
+            return std::nullopt;
+        });
+    m_opacity = m_form.addField(QStringLiteral("opacity"), 1.0);
+
+    connect(&m_form, &FormState::focusRequested, this, [this](const QString &name) {
+        if (name == m_text->name())
+            emit textFocusRequested();
+    });
+    connect(&m_images, &ImageListModel::countChanged, this, &HomePageState::canRunChanged);
+    connect(m_color, &FormField::valueChanged, this, &HomePageState::colorNameChanged);
+
+    auto &locales = LocaleSettings::instance();
+    connect(&locales, &LocaleSettings::localeChanged, this, [this](AppLocale locale) {
+        printDebugLog(QStringLiteral("locale changed: ") + appLocaleText(locale));
+        emit colorNameChanged();
+        emit versionTextChanged();
+    });
+}
+
+HomePageState::~HomePageState() = default;
+
+QString HomePageState::colorName() const
+{
+    const QString languageCode = appLocaleLanguageCode(LocaleSettings::instance().currentLocale());
+    printDebugLog(QStringLiteral("languageCode: ") + languageCode);
+    const quint32 value = m_color->value().toUInt();
+    for (const QMColor &color : palette()) {
+        if (color.value == value)
+            return color.displayName(languageCode);
+    }
+    return QString();
+}
+
+bool HomePageState::isMobile() const { return ::isMobile(); }
+
+QString HomePageState::versionText() const
+{
+    QString text = Translations::appName(AppConfig::shared().flavor) + QLatin1Char(' ') + appVersion();
+    if (QmEnv::gitCommitShown())
+        text += QLatin1Char('\n') + QmEnv::gitCommitShort();
+    return text;
+}
+
+void HomePageState::preview() { m_jobs->preview(); }
+
+void HomePageState::save() { m_jobs->save(); }
+
+void HomePageState::pickImages() { m_jobs->pickImages(); }
+
+void HomePageState::removeImage(int index) { m_images.remove(index); }
+
+void HomePageState::reorderImages(int oldIndex, int newIndex) { m_images.exchange(oldIndex, newIndex); }
+
+void HomePageState::openImage(int index)
+{
+    QList<QUrl> sources;
+    for (const FileWrapper &image : m_images.images())
+        sources << QUrl::fromLocalFile(image.path);
+    DialogUtil::showImagePreviewDialog(sources, index);
+}
+
+void HomePageState::addDroppedFiles(const QList<QUrl> &urls) { m_jobs->addFiles(urls); }
+
+void HomePageState::onColorTap()
+{
+    DialogUtil::showQMColorModal(m_color->value().toUInt(), [this](quint32 value) {
+        m_color->didChange(QVariant::fromValue<quint32>(value));
+        NavigatorUtil::pop();
+    });
+}
+
+void HomePageState::showTextTips() { DialogUtil::showBottomSheetDialog(homeTexts().textLabelDescription()); }
+
+void HomePageState::firstFrameShown()
+{
+    if (::isMobile())
+        DialogUtil::showLicenseDialog();
+}
+
+QString HomePageState::opacityValueText(double value) { return QString::number(value, 'f', 1); }
+
+QString HomePageState::opacityTooltipText(double value)
+{
+    // Two decimals at most, without trailing zeros: 1.0 reads "1", 0.70 reads "0.7".
+    return QString::number(std::round(value * 100.0) / 100.0, 'g', 15);
+}

@@ -1,0 +1,69 @@
+#include "loading_overlay.h"
+
+#include <QJSEngine>
+
+LoadingOverlay::LoadingOverlay()
+{
+    m_messageTimer.setSingleShot(true);
+    m_messageTimer.setInterval(kMessageMilliseconds);
+    connect(&m_messageTimer, &QTimer::timeout, this, &LoadingOverlay::dismiss);
+}
+
+LoadingOverlay &LoadingOverlay::instance()
+{
+    static LoadingOverlay *overlay = new LoadingOverlay;
+    return *overlay;
+}
+
+LoadingOverlay *LoadingOverlay::create(QQmlEngine *, QJSEngine *)
+{
+    LoadingOverlay *overlay = &instance();
+    QJSEngine::setObjectOwnership(overlay, QJSEngine::CppOwnership);
+    return overlay;
+}
+
+void LoadingOverlay::configure(bool transparentMask, bool blocksInput)
+{
+    m_transparentMask = transparentMask;
+    m_blocksInput = blocksInput;
+    emit changed();
+}
+
+void LoadingOverlay::show()
+{
+    m_messageTimer.stop();
+    setState(Busy, {});
+}
+
+void LoadingOverlay::dismiss()
+{
+    m_messageTimer.stop();
+    setState(Hidden, {});
+}
+
+void LoadingOverlay::showSuccess(const QString &message)
+{
+    setState(Success, message);
+    m_messageTimer.start();
+}
+
+void LoadingOverlay::showError(const QString &message)
+{
+    setState(Error, message);
+    m_messageTimer.start();
+}
+
+void LoadingOverlay::showInfo(const QString &message)
+{
+    setState(Info, message);
+    m_messageTimer.start();
+}
+
+void LoadingOverlay::setState(State state, const QString &message)
+{
+    if (state == m_state && message == m_message)
+        return;
+    m_state = state;
+    m_message = message;
+    emit changed();
+}

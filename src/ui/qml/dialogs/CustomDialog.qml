@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmar
+
+// Two-button message dialog: optional title and content, Cancel closes, Confirm runs
+// the caller's action.
+Item {
+    id: dialog
+    objectName: "customDialog"
+    property int routeId
+    property string title
+    property string content
+    property bool showTitle: true
+    property bool showContent: true
+    property string cancelText
+    property string confirmText
+    readonly property int cornerRadius: 10
+
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        Text {
+            objectName: "customDialogTitle"
+            visible: dialog.showTitle
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            color: "#333333"
+            text: dialog.title
+        }
+        Text {
+            objectName: "customDialogContent"
+            visible: dialog.showContent
+            Layout.fillWidth: true
+            Layout.topMargin: dialog.showTitle ? 12 : 24
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 14
+            color: "#808080"
+            text: dialog.content
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 24
+            height: 1
+            color: "#E0E0E0"
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            DialogBarButton {
+                objectName: "customDialogCancel"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: dialog.cancelText
+                textColor: "#999999"
+                onClicked: AppNavigator.pop()
+            }
+            Rectangle {
+                width: 1
+                Layout.fillHeight: true
+                color: "#E0E0E0"
+            }
+            DialogBarButton {
+                objectName: "customDialogConfirm"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: dialog.confirmText
+                textColor: AppTheme.accent
+                onClicked: AppNavigator.invoke(dialog.routeId, "onConfirm")
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmar
+
+// Above every route: while the overlay is up, a transparent barrier swallows all input.
+Popup {
+    id: layer
+    objectName: "loadingOverlay"
+    parent: Overlay.overlay
+    z: 10000
+    x: 0
+    y: 0
+    width: parent ? parent.width : 0
+    height: parent ? parent.height : 0
+    modal: LoadingOverlay.blocksInput
+    dim: !LoadingOverlay.transparentMask
+    closePolicy: Popup.NoAutoClose
+    padding: 0
+    visible: LoadingOverlay.visible
+    background: Item {}
+
+    contentItem: Item {
+        Rectangle {
+            id: box
+            anchors.centerIn: parent
+            width: Math.max(120, Math.min(layer.width - 80, column.implicitWidth + 40))
+            height: column.implicitHeight + 40
+            radius: 10
+            color: "#CC000000"
+
+            Column {
+                id: column
+                anchors.centerIn: parent
+                spacing: 12
+                width: Math.min(implicitWidth, layer.width - 120)
+
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: LoadingOverlay.state === LoadingOverlay.Busy
+                    running: visible
+                }
+                Text {
+                    objectName: "overlayIcon"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: LoadingOverlay.state !== LoadingOverlay.Busy
+                    color: "white"
+                    font.pixelSize: 36
+                    text: LoadingOverlay.state === LoadingOverlay.Success ? "\u2713"
+                        : LoadingOverlay.state === LoadingOverlay.Error ? "\u2715" : "\u2139"
+                }
+                Text {
+                    objectName: "overlayMessage"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: text.length > 0
+                    width: Math.min(implicitWidth, layer.width - 120)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    text: LoadingOverlay.message
+                }
+            }
+        }
+    }
+}

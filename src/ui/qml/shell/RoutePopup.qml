@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmar
+
+// Shows one route: a centred dialog, a bottom sheet or a full-window layer. Closing it
+// from the popup (outside tap, drag, back action) removes the route from the navigator.
+Popup {
+    id: popup
+
+    required property int routeId
+    required property string name
+    required property int kind
+    required property url source
+    required property var properties
+    required property bool dismissOnOutsideTap
+    required property bool dismissOnDrag
+    required property bool showDragHandle
+    required property real maxHeightFactor
+
+    readonly property bool isSheet: kind === 1
+    readonly property bool isFullWindow: kind === 2
+    readonly property real windowWidth: parent ? parent.width : 0
+    readonly property real windowHeight: parent ? parent.height : 0
+
+    objectName: "route_" + name
+    modal: true
+    focus: true
+    dim: !isFullWindow
+    padding: 0
+    // The back action (Escape, a phone's back key) closes every route.
+    closePolicy: dismissOnOutsideTap ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.CloseOnEscape
+
+    width: isFullWindow || isSheet ? windowWidth : Math.min(windowWidth - 48, implicitWidth)
+    height: isFullWindow ? windowHeight
+                         : isSheet ? Math.min(windowHeight * maxHeightFactor, implicitHeight)
+                                   : Math.min(windowHeight - 48, implicitHeight)
+    x: isFullWindow || isSheet ? 0 : (windowWidth - width) / 2
+    y: isFullWindow ? 0 : isSheet ? windowHeight - height + sheetDrag.offset : (windowHeight - height) / 2
+
+    background: Rectangle {
+        visible: !popup.isFullWindow
+        color: popup.isSheet ? AppTheme.current.sheetBackground : AppTheme.current.dialogBackground
+        radius: popup.isSheet ? AppTheme.current.sheetRadius
+                              : contentLoader.item && contentLoader.item.cornerRadius !== undefined
+                                ? contentLoader.item.cornerRadius : AppTheme.current.dialogRadius
+        Behavior on color {
+            ColorAnimation { duration: 200 }
+        }
+        // Square off the sheet's lower corners, which sit on the window edge.
+        Rectangle {
+            visible: popup.isSheet
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+    }
+
+    onClosed: AppNavigator.popRoute(routeId)
+    Component.onCompleted: open()
+
+    contentItem: Item {
+        implicitWidth: contentLoader.implicitWidth
+        implicitHeight: handle.height + contentLoader.implicitHeight
+        clip: true
+
+        DragHandle {
+            id: handle
+            visible: popup.showDragHandle
+            height: visible ? implicitHeight : 0
+            anchors.top: parent.top
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        Loader {
+            id: contentLoader
+            objectName: "routeContent"
+            anchors.top: handle.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            Component.onCompleted: {
+                const initial = Object.assign({ routeId: popup.routeId }, popup.properties)
+                setSource(popup.source, initial)
+            }
+        }
+    }
+
+    // Sheets that may be dragged away follow the finger and close past a threshold.
+    DragHandler {
+        id: sheetDrag
+        property real offset: active ? Math.max(0, centroid.position.y - centroid.pressPosition.y) : 0
+        target: null
+        enabled: popup.isSheet && popup.dismissOnDrag
+        yAxis.enabled: true
+        xAxis.enabled: false
+        onActiveChanged: if (!active && offset > 80) popup.close()
+        parent: popup.contentItem
+    }
+}

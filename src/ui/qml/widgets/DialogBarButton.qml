@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// A flat caption button of a dialog's bottom bar.
+AbstractButton {
+    id: button
+    property color textColor
+    implicitHeight: 48
+    Accessible.name: text
+    focusPolicy: Qt.StrongFocus
+    background: Rectangle {
+        color: button.pressed ? "#14000000" : button.visualFocus ? "#0A000000" : "transparent"
+    }
+    contentItem: Text {
+        text: button.text
+        color: button.textColor
+        font.pixelSize: 16
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+}

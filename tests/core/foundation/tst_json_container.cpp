@@ -1,0 +1,120 @@
+#include "settings/json_container.h"
+#include "settings/theme_mode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString storedMode(const QString &path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object().value(QStringLiteral("themeMode")).toString();
+}
+} // namespace
+
+class TestJsonContainer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunCreatesTheDirectoryAndAnEmptyObject()
+    {
+        QTemporaryDir root;
+        const QString directory = root.filePath(QStringLiteral("Documents/nested"));
+        JsonContainer container(QStringLiteral("Quillmar"), directory);
+        QVERIFY(container.read(QStringLiteral("themeMode")).isUndefined());
+        QCOMPARE(readFile(QDir(directory).filePath(QStringLiteral("Quillmar.gs"))), QByteArray("{}"));
+    }
+
+    void laterWriteWinsInBothFiles()
+    {
+        QTemporaryDir root;
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        container.write(QStringLiteral("themeMode"), QStringLiteral("light"));
+        container.write(QStringLiteral("themeMode"), QStringLiteral("dark"));
+        QCOMPARE(container.read(QStringLiteral("themeMode")).toString(), QStringLiteral("dark"));
+        container.waitForWrites();
+        QCOMPARE(storedMode(container.mainFilePath()), QStringLiteral("dark"));
+        QCOMPARE(storedMode(container.backupFilePath()), QStringLiteral("dark"));
+    }
+
+    void manyQuickWritesLeaveTheLastValueAndNoTemporaryFiles()
+    {
+        QTemporaryDir root;
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        for (int i = 0; i < 200; ++i)
+            container.write(QStringLiteral("themeMode"), i % 2 ? QStringLiteral("dark") : QStringLiteral("light"));
+        container.waitForWrites();
+        QCOMPARE(storedMode(container.mainFilePath()), QStringLiteral("dark"));
+        QCOMPARE(storedMode(container.backupFilePath()), QStringLiteral("dark"));
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files).size(), 2);
+    }
+
+    void damagedMainFileIsRecovered_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("broken main, good backup") << QByteArray("{\"themeMode\": \"li") << QByteArray("{\"themeMode\":\"light\"}")
+                                                  << QStringLiteral("light");
+        QTest::newRow("main not an object") << QByteArray("[1,2]") << QByteArray("{\"themeMode\":\"dark\"}")
+                                            << QStringLiteral("dark");
+        QTest::newRow("both broken") << QByteArray("{{") << QByteArray("nope") << QString();
+        QTest::newRow("blank backup") << QByteArray("garbage") << QByteArray("  \n") << QString();
+    }
+    void damagedMainFileIsRecovered()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(QByteArray, backup);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        writeFile(root.filePath(QStringLiteral("Quillmar.gs")), main);
+        writeFile(root.filePath(QStringLiteral("Quillmar.bak")), backup);
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        QCOMPARE(container.read(QStringLiteral("themeMode")).toString(), expected);
+        // The main file is rewritten whole from what was recovered.
+        const QJsonDocument repaired = QJsonDocument::fromJson(readFile(container.mainFilePath()));
+        QVERIFY(repaired.isObject());
+        QCOMPARE(repaired.object().value(QStringLiteral("themeMode")).toString(), expected);
+    }
+
+    void storedTextMapsToThemeMode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("absent") << QString() << false << int(ThemeMode::system);
+        QTest::newRow("blank") << QStringLiteral("  ") << true << int(ThemeMode::system);
+        QTest::newRow("system") << QStringLiteral("system") << true << int(ThemeMode::system);
+        QTest::newRow("light") << QStringLiteral("light") << true << int(ThemeMode::light);
+        QTest::newRow("dark") << QStringLiteral("dark") << true << int(ThemeMode::dark);
+        QTest::newRow("capital Dark") << QStringLiteral("Dark") << true << int(ThemeMode::system);
+        QTest::newRow("unknown") << QStringLiteral("sepia") << true << int(ThemeMode::system);
+    }
+    void storedTextMapsToThemeMode()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, present);
+        QFETCH(int, mode);
+        const std::optional<QString> stored = present ? std::optional<QString>(text) : std::nullopt;
+        QCOMPARE(int(themeModeFromStoredText(stored)), mode);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonContainer)
+#include "tst_json_container.moc"

@@ -1,0 +1,160 @@
+#include "controllers/settings_controller.h"
+#include "dialogs/dialog_util.h"
+#include "logger/logger.h"
+#include "navigation/app_navigator.h"
+#include "overlay/loading_overlay.h"
+#include "theme/app_theme.h"
+#include "ui_test_support.h"
+
+#include <QGuiApplication>
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private:
+    FakeSystemAppearance *m_appearance = nullptr;
+    std::unique_ptr<UiHarness> m_ui;
+
+    QColor backgroundPixel() const
+    {
+        const QImage image = m_ui->grab();
+        // The right page margin stays background whatever the home screen shows.
+        return image.pixelColor(image.width() - 3, image.height() / 3);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto appearance = std::make_unique<FakeSystemAppearance>();
+        m_appearance = appearance.get();
+        PlatformServices::setSystemAppearance(std::move(appearance));
+        m_ui = std::make_unique<UiHarness>();
+        m_ui->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+    }
+
+    void startupRunsEveryStepInOrderAndShowsTheHomeRoute()
+    {
+        const QStringList expected { "platformBinding", "appConfig", "appManager", "preferences", "logging",
+            "crashReporting", "toolkitErrorHook", "platformErrorHook", "loadingOverlay", "locale", "themeContainer",
+            "settingsController", "root", "translationProvider" };
+        QCOMPARE(m_ui->startup().completedSteps(), expected);
+        QCOMPARE(AppNavigator::key().routeNames(), QStringList { "home" });
+        QVERIFY(m_ui->find(QStringLiteral("homePage")));
+        QCOMPARE(Logger::threshold(), LogLevel::Off);
+    }
+
+    void switchingTheThemeModeRepaintsTheWindow()
+    {
+        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        QTRY_COMPARE(backgroundPixel(), QColor(Qt::black));
+        QVERIFY(AppTheme::instance().isDark());
+        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        QTRY_COMPARE(backgroundPixel(), QColor(Qt::white));
+    }
+
+    void automaticModeFollowsTheSystemWhileRunning()
+    {
+        SettingsController::instance().switchThemeMode(SettingsController::System);
+        m_appearance->setDark(false);
+        QVERIFY(!AppTheme::instance().isDark());
+        m_appearance->setDark(true);
+        QVERIFY(AppTheme::instance().isDark());
+        QTRY_COMPARE(backgroundPixel(), QColor(Qt::black));
+        // A fixed mode ignores the system.
+        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        m_appearance->setDark(true);
+        QVERIFY(!AppTheme::instance().isDark());
+        m_appearance->setDark(false);
+    }
+
+    void popClosesOnlyTheTopmostRoute()
+    {
+        DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"),
+            QStringLiteral("Yes"), [] {});
+        DialogUtil::showBottomSheetDialog(QStringLiteral("Some text"));
+        QCOMPARE(AppNavigator::key().routeNames(), (QStringList { "home", "customDialog", "textSheet" }));
+        QTRY_VERIFY(m_ui->find(QStringLiteral("textSheetText")));
+        QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogTitle")));
+
+        QVERIFY(NavigatorUtil::pop());
+        QCOMPARE(AppNavigator::key().routeNames(), (QStringList { "home", "customDialog" }));
+        QTRY_VERIFY(!m_ui->find(QStringLiteral("textSheetText")));
+        QVERIFY(m_ui->find(QStringLiteral("customDialogTitle")));
+
+        QVERIFY(NavigatorUtil::pop());
+        QVERIFY(!NavigatorUtil::pop()); // the home route stays
+        QCOMPARE(AppNavigator::key().routeNames(), QStringList { "home" });
+        QVERIFY(m_ui->find(QStringLiteral("homePage")));
+    }
+
+    void outsideTapClosesOnlyDismissibleSheets()
+    {
+        const QPoint outside(20, 20);
+        DialogUtil::showSettingsModal();
+        QTRY_VERIFY(m_ui->find(QStringLiteral("settingsModal")));
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
+        QTest::qWait(50);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+        QVERIFY(NavigatorUtil::pop());
+
+        DialogUtil::showBottomSheetDialog(QStringLiteral("Dismiss me"));
+        QTRY_VERIFY(m_ui->find(QStringLiteral("textSheetText")));
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+    }
+
+    void customDialogConfirmRunsTheActionAndCancelCloses()
+    {
+        int confirmed = 0;
+        DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("  "), QStringLiteral("Ignore"),
+            QStringLiteral("Turn On"), [&confirmed] {
+                ++confirmed;
+                NavigatorUtil::pop();
+            });
+        QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogConfirm")));
+        // A blank content is not shown.
+        QVERIFY(!m_ui->find(QStringLiteral("customDialogContent"))->isVisible());
+        UiHarness::clickItem(m_ui->find(QStringLiteral("customDialogConfirm")));
+        QCOMPARE(confirmed, 1);
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+
+        DialogUtil::showCustomDialog(QString(), QStringLiteral("Body"), QStringLiteral("Ignore"),
+            QStringLiteral("Turn On"), [&confirmed] { ++confirmed; });
+        QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogCancel")));
+        QVERIFY(!m_ui->find(QStringLiteral("customDialogTitle"))->isVisible());
+        UiHarness::clickItem(m_ui->find(QStringLiteral("customDialogCancel")));
+        QCOMPARE(confirmed, 1);
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+    }
+
+    void loadingOverlayBlocksInputAndMessagesGoAwayByThemselves()
+    {
+        int confirmed = 0;
+        DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("Ignore"),
+            QStringLiteral("Turn On"), [&confirmed] { ++confirmed; });
+        QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogConfirm")));
+        QQuickItem *confirm = m_ui->find(QStringLiteral("customDialogConfirm"));
+
+        auto &overlay = LoadingOverlay::instance();
+        overlay.show();
+        QTRY_VERIFY(m_ui->find(QStringLiteral("overlayIcon")));
+        UiHarness::clickItem(confirm);
+        QCOMPARE(confirmed, 0);
+
+        overlay.showSuccess(QStringLiteral("Saved successfully"));
+        QCOMPARE(overlay.state(), LoadingOverlay::Success);
+        QTRY_COMPARE(m_ui->find(QStringLiteral("overlayMessage"))->property("text").toString(),
+            QStringLiteral("Saved successfully"));
+        UiHarness::clickItem(confirm);
+        QCOMPARE(confirmed, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(overlay.state(), LoadingOverlay::Hidden, 3000);
+        QTest::qWait(300);
+        UiHarness::clickItem(confirm);
+        QCOMPARE(confirmed, 1);
+        QVERIFY(NavigatorUtil::pop());
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

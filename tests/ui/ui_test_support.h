@@ -1,0 +1,80 @@
+#pragma once
+
+#include "main_common.h"
+#include "platform/platform_services.h"
+#include "utils/sp_util.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A system appearance the test switches by hand.
+class FakeSystemAppearance final : public SystemAppearance {
+public:
+    bool isDark() const override { return m_dark; }
+    void setDark(bool dark)
+    {
+        m_dark = dark;
+        emit changed();
+    }
+
+private:
+    bool m_dark = false;
+};
+
+// Runs the real start-up against a throw-away documents folder and preferences file,
+// and gives access to the root window and its items.
+class UiHarness {
+public:
+    explicit UiHarness(Flavor flavor = Flavor::free)
+    {
+        const QString prefs = m_dir.filePath(QStringLiteral("prefs.ini"));
+        SpUtil::resetForTesting();
+        SpUtil::setStoreFactory([prefs] { return std::make_unique<QSettings>(prefs, QSettings::IniFormat); });
+        m_startup = std::make_unique<StartupSequence>(
+            StartupSequence::Options { flavor, m_dir.filePath(QStringLiteral("Documents")), true });
+        m_startup->run();
+        window()->resize(420, 860);
+    }
+
+    QString documentsDirectory() const { return m_dir.filePath(QStringLiteral("Documents")); }
+    StartupSequence &startup() { return *m_startup; }
+
+    QQuickWindow *window() const
+    {
+        return qobject_cast<QQuickWindow *>(m_startup->engine()->rootObjects().value(0));
+    }
+
+    // Walks the visual tree from the window's root item, which also holds the popups' items.
+    QQuickItem *find(const QString &objectName) const { return findIn(window()->contentItem(), objectName); }
+
+    static QQuickItem *findIn(QQuickItem *item, const QString &objectName)
+    {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == objectName)
+            return item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findIn(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QImage grab() const { return window()->grabWindow(); }
+
+    static void clickItem(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<StartupSequence> m_startup;
+};
