@@ -24,7 +24,9 @@ CONVERT=/usr/bin/convert
 
 cmake --build "$BUILD" --target quillmar-stamp quillmar_core >/dev/null
 
-WORK="$(mktemp -d)"
+# Outputs go to memory when possible: quillmar-stamp syncs each file to disk before
+# renaming it into place (the other tools do not), and a slow disk would measure that.
+WORK="$(mktemp -d -p "$(test -d /dev/shm && echo /dev/shm || echo /tmp)")"
 trap 'rm -rf "$WORK"' EXIT
 
 # The Qt writer helper, built against the project's engine library.
@@ -55,19 +57,19 @@ $CONVERT smooth.jpg -seed 7 -attenuate 0.8 +noise Gaussian -quality 92 noisy.jpg
 for i in 1 2 3 4 5 6 7 8 9; do cp noisy.jpg "batch$i.jpg"; done
 
 RASTER=$((4000 * 3000 * 4))
-peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+peak_kb() { /usr/bin/time -o "$WORK/peak" -f %M "$@" >/dev/null 2>&1; cat "$WORK/peak"; }
 BASE_KB=$(peak_kb "$STAMP" --version)
 
 median() { python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"; }
 time_cmd() { # name, prepare, command
-    hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" >/dev/null
+    hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" >/dev/null 2>&1
     median "$WORK/$1.json"
 }
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/ {print $2}') GB"
 echo "Deflate levels of our PNG writer (seconds, bytes):"
 for photo in smooth noisy; do
-    echo "  $photo:"; "$HELPER" levels "$photo.jpg" | sed 's/^/    /'
+    echo "  $photo:"; "$HELPER" levels "$photo.jpg" 2>/dev/null | sed 's/^/    /'
 done
 echo
 
@@ -75,18 +77,18 @@ for photo in smooth noisy; do
     echo "== $photo.jpg ($(stat -c %s $photo.jpg) bytes)"
     printf '%-28s %9s %9s %12s %10s %10s\n' tool median_s vs_vips size_bytes vs_min peak_MB
     declare -A T S M
-    run() { # name, output file, command...
-        local name=$1 out=$2; shift 2
-        T[$name]=$(time_cmd "$name-$photo" "rm -rf $WORK/o; mkdir -p $WORK/o" "$*")
+    run() { # name, command...
+        local name=$1; shift
+        T[$name]=$(time_cmd "${name// /_}-$photo" "rm -rf $WORK/o; mkdir -p $WORK/o" "$(printf '%q ' "$@")")
         rm -rf "$WORK/o"; mkdir -p "$WORK/o"
         M[$name]=$(peak_kb "$@")
-        S[$name]=$(stat -c %s $out)
+        S[$name]=$(stat -c %s "$WORK"/o/*)
     }
-    run "vips copy" "$WORK/o/vips.png" vips copy "$photo.jpg" "$WORK/o/vips.png"
-    run "convert" "$WORK/o/im.png" $CONVERT "$photo.jpg" "$WORK/o/im.png"
-    run "Qt PNG writer (plain)" "$WORK/o/qt.png" "$HELPER" plain "$photo.jpg" "$WORK/o/qt.png"
-    run "stamp + Qt PNG writer" "$WORK/o/qtstamp.png" "$HELPER" stamp "$photo.jpg" "$WORK/o/qtstamp.png"
-    run "quillmar-stamp" "$WORK/o/${photo}_"* "$STAMP" --quiet --text "Only for ID check" --out "$WORK/o" "$photo.jpg"
+    run "vips copy" vips copy "$photo.jpg" "$WORK/o/vips.png"
+    run "convert" $CONVERT "$photo.jpg" "$WORK/o/im.png"
+    run "Qt PNG writer (plain)" "$HELPER" plain "$photo.jpg" "$WORK/o/qt.png"
+    run "stamp + Qt PNG writer" "$HELPER" stamp "$photo.jpg" "$WORK/o/qtstamp.png"
+    run "quillmar-stamp" "$STAMP" --quiet --text "Only for ID check" --out "$WORK/o" "$photo.jpg"
     min=${S["vips copy"]}
     for k in "convert" "Qt PNG writer (plain)"; do [ "${S[$k]}" -lt "$min" ] && min=${S[$k]}; done
     for k in "vips copy" "convert" "Qt PNG writer (plain)" "stamp + Qt PNG writer" "quillmar-stamp"; do
