@@ -110,6 +110,14 @@ void HomePageState::firstFrameShown()
         DialogUtil::showLicenseDialog();
 }
 
+int HomePageState::tileSizeFor(double windowWidth)
+{
+    // 10 + 10 of page margin and two gaps of 8 between three tiles.
+    return std::max(0, int(std::floor((windowWidth - 20 - 16) / 3)));
+}
+
+void HomePageState::logThumbnail(const QString &path) { printDebugLog(path); }
+
 QString HomePageState::opacityValueText(double value) { return QString::number(value, 'f', 1); }
 
 QString HomePageState::opacityTooltipText(double value)

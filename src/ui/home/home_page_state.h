@@ -53,6 +53,10 @@ public:
     Q_INVOKABLE void showTextTips();
     Q_INVOKABLE void firstFrameShown();
 
+    // Edge of every square tile: three per row within the page margins.
+    Q_INVOKABLE static int tileSizeFor(double windowWidth);
+    Q_INVOKABLE static void logThumbnail(const QString &path);
+
     // "0.7" beside the slider, "0.7" / "1" in its tooltip.
     Q_INVOKABLE static QString opacityValueText(double value);
     Q_INVOKABLE static QString opacityTooltipText(double value);

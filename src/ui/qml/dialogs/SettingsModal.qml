@@ -1,12 +1,91 @@
 import QtQuick
-import QtQuick.Controls
+import QtQml.Models
 import Quillmar
 
-// The settings sheet.
+// The settings sheet: the theme mode and the language. Every choice takes effect at once
+// and the sheet, which reads the same state, follows it while it stays open.
 Item {
     id: sheet
     objectName: "settingsModal"
     property int routeId
+
     implicitWidth: 400
-    implicitHeight: 300
+    implicitHeight: header.height + content.implicitHeight + 32
+
+    Item {
+        id: header
+        width: parent.width
+        height: 56
+
+        Text {
+            objectName: "settingsTitle"
+            anchors.left: parent.left
+            anchors.right: closeButton.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            color: AppTheme.current.text
+            text: Tr.t.homePage.settings
+        }
+        CrossButton {
+            id: closeButton
+            objectName: "settingsClose"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: AppNavigator.pop()
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: AppTheme.isDark ? "#1FFFFFFF" : "#14000000"
+        }
+    }
+
+    Flickable {
+        objectName: "settingsScroll"
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: content.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 16
+
+            ThemeSection {
+                width: content.width
+            }
+            MineSectionGroup {
+                objectName: "languageGroup"
+                width: content.width
+                title: Tr.t.homePage.languages
+                items: Array.from({ length: languageRows.count }, (_, i) => languageRows.objectAt(i))
+            }
+        }
+    }
+
+    Instantiator {
+        id: languageRows
+        model: SettingsSheet.languages
+        delegate: MineSectionModel {
+            id: languageRow
+            required property var modelData
+            objectName: "language_" + modelData.code
+            title: modelData.name
+            trailing: SectionRadio {
+                objectName: "languageRadio_" + languageRow.modelData.code
+                checked: Tr.languageCode === languageRow.modelData.code
+                onClicked: SettingsSheet.selectLanguage(languageRow.modelData.code)
+            }
+        }
+    }
 }

@@ -1,8 +1,153 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Quillmar
 
-// The only screen.
-Item {
+// The only screen: images, privacy note, watermark form, Preview and Save, version.
+FocusScope {
+    id: page
     objectName: "homePage"
+    readonly property HomePageState homeState: state
+
+    HomePageState {
+        id: state
+        onTextFocusRequested: textInput.input.forceActiveFocus()
+    }
+
+    QMAppBar {
+        id: appBar
+        visible: state.isMobile
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: Tr.t.appName
+        SettingsBtn {}
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "homeScroller"
+        anchors.top: state.isMobile ? appBar.bottom : parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: content.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        // A tap on empty space takes the keyboard focus away.
+        MouseArea {
+            objectName: "homeBackground"
+            width: scroller.width
+            height: Math.max(scroller.height, scroller.contentHeight)
+            onPressed: mouse => {
+                page.forceActiveFocus();
+                mouse.accepted = false;
+            }
+        }
+
+        ColumnLayout {
+            id: content
+            x: 10
+            y: 12
+            width: scroller.width - 20
+            spacing: 14
+
+            ImageGroup {
+                Layout.fillWidth: true
+                homeState: state
+                windowWidth: page.width
+            }
+            AppDescription {
+                Layout.fillWidth: true
+            }
+            WatermarkTextInput {
+                id: textInput
+                Layout.fillWidth: true
+                field: state.textField
+                onTipsTapped: state.showTextTips()
+            }
+            ColorPicker {
+                Layout.fillWidth: true
+                field: state.colorField
+                colorName: state.colorName
+                onColorTapped: state.onColorTap()
+            }
+            OpacityPicker {
+                Layout.fillWidth: true
+                field: state.opacityField
+                homeState: state
+            }
+            PreviewBtn {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                enabled: state.canRun
+                onClicked: state.preview()
+            }
+            SaveBtn {
+                Layout.fillWidth: true
+                enabled: state.canRun
+                onClicked: state.save()
+            }
+            AppVersion {
+                Layout.fillWidth: true
+                Layout.topMargin: 6
+                text: state.versionText
+            }
+        }
+    }
+
+    RoundButton {
+        objectName: "floatingSettingsBtn"
+        visible: !state.isMobile
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        Accessible.name: Tr.t.homePage.settings
+        icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
+        icon.color: AppTheme.accent
+        icon.width: 26
+        icon.height: 26
+        Material.background: AppTheme.isDark ? "#2F3542" : "white"
+        Material.elevation: 6
+        onClicked: DialogUtil.showSettingsModal()
+    }
+
+    // Desktop users drop photos onto the window; they join the list like picked ones.
+    DropArea {
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: drop => {
+            state.addDroppedFiles(drop.urls);
+            drop.acceptProposedAction();
+        }
+    }
+
+    Shortcut {
+        sequence: StandardKey.Open
+        enabled: state.canAdd
+        onActivated: state.pickImages()
+    }
+    Shortcut {
+        sequence: "Ctrl+P"
+        enabled: state.canRun
+        onActivated: state.preview()
+    }
+    Shortcut {
+        sequence: StandardKey.Save
+        enabled: state.canRun
+        onActivated: state.save()
+    }
+
+    // After the first frame: phones ask for consent to the terms once.
+    Connections {
+        target: page.Window.window
+        function onFrameSwapped() {
+            target = null;
+            state.firstFrameShown();
+        }
+    }
 }

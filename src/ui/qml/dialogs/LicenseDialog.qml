@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmar
+
+// The terms-and-privacy consent. Its texts were taken when it opened; the answers and
+// the links are actions of the route.
+Item {
+    id: dialog
+    objectName: "licenseDialog"
+    property int routeId
+    property string title
+    property string content
+    property string tip
+    property var permissions: []
+    property string paragraph
+    property string cancelText
+    property string agreeText
+
+    readonly property color bodyColor: AppTheme.isDark ? "white" : "#333333"
+    readonly property color lineColor: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
+
+    implicitWidth: Math.min(Window.width, 600)
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        spacing: 0
+
+        Text {
+            objectName: "licenseDialogTitle"
+            Layout.fillWidth: true
+            Layout.topMargin: 20
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            color: dialog.bodyColor
+            text: dialog.title
+        }
+
+        Flickable {
+            id: body
+            objectName: "licenseDialogBody"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.preferredHeight: Math.min(bodyColumn.implicitHeight, dialog.Window.height * 0.4)
+            contentHeight: bodyColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollIndicator.vertical: ScrollIndicator {}
+
+            Column {
+                id: bodyColumn
+                width: body.width
+                spacing: 8
+
+                BodyText { text: dialog.content }
+                BodyText { text: dialog.tip }
+                Repeater {
+                    model: dialog.permissions
+                    delegate: BodyText {
+                        objectName: "licensePermission_" + index
+                        text: modelData
+                    }
+                }
+                BodyText {
+                    id: agreement
+                    objectName: "licenseAgreement"
+                    textFormat: Text.RichText
+                    text: dialog.paragraph
+                    onLinkActivated: link => AppNavigator.invoke(dialog.routeId, "openLink", link)
+                    HoverHandler {
+                        cursorShape: agreement.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            height: 1
+            color: dialog.lineColor
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            DialogBarButton {
+                objectName: "licenseCancel"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: dialog.cancelText
+                textColor: "#999999"
+                onClicked: AppNavigator.invoke(dialog.routeId, "cancel")
+            }
+            Rectangle {
+                width: 1
+                Layout.fillHeight: true
+                color: dialog.lineColor
+            }
+            DialogBarButton {
+                objectName: "licenseAgree"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                text: dialog.agreeText
+                textColor: AppTheme.accent
+                onClicked: AppNavigator.invoke(dialog.routeId, "agree")
+            }
+        }
+    }
+
+    component BodyText: Text {
+        width: parent ? parent.width : 0
+        wrapMode: Text.Wrap
+        font.pixelSize: 14
+        lineHeight: 1.2
+        color: dialog.bodyColor
+    }
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmar
+
+// The opacity slider, 0.3 to 1.0 in steps of 0.1, with the value beside it.
+BaseFormItem {
+    id: item
+    required property FormField field
+    required property HomePageState homeState
+
+    label: Tr.t.homePage.opacityLabel
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Slider {
+            id: slider
+            objectName: "opacitySlider"
+            Layout.fillWidth: true
+            from: 0.3
+            to: 1.0
+            stepSize: 0.1
+            snapMode: Slider.SnapAlways
+            value: item.field.value
+            activeFocusOnTab: true
+            Accessible.name: item.label
+            onMoved: item.field.didChange(value)
+
+            background: Item {
+                x: slider.leftPadding
+                y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 200
+                implicitHeight: 4
+                width: slider.availableWidth
+                height: 4
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 2
+                    color: AppTheme.highlight
+                }
+                Rectangle {
+                    width: slider.visualPosition * parent.width
+                    height: parent.height
+                    radius: 2
+                    color: AppTheme.accent
+                }
+            }
+            handle: Rectangle {
+                x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 20
+                implicitHeight: 20
+                radius: 10
+                color: AppTheme.accent
+                border.width: slider.visualFocus ? 2 : 0
+                border.color: AppTheme.highlight
+            }
+
+            ToolTip {
+                id: tooltip
+                objectName: "opacityTooltip"
+                parent: slider.handle
+                visible: slider.pressed
+                text: item.homeState.opacityTooltipText(slider.value)
+                background: Rectangle {
+                    color: AppTheme.accent
+                }
+                contentItem: Text {
+                    text: tooltip.text
+                    color: "white"
+                }
+            }
+        }
+
+        Text {
+            objectName: "opacityValue"
+            Layout.preferredWidth: 36
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: 15
+            color: AppTheme.current.text
+            text: item.homeState.opacityValueText(item.field.value)
+        }
+    }
+}

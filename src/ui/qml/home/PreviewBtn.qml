@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmar
+
+// The outlined Preview button, as wide as the page.
+Button {
+    id: button
+    objectName: "previewBtn"
+    text: Tr.t.homePage.preview
+    implicitHeight: 48
+    Accessible.name: text
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    readonly property color tint: enabled ? AppTheme.accent : "#CFCFCF"
+
+    background: Rectangle {
+        radius: AppTheme.current.buttonRadius
+        color: button.down ? "#E8F1FD" : "white"
+        border.width: button.visualFocus ? 2 : 1
+        border.color: button.tint
+    }
+    contentItem: Text {
+        text: button.text
+        color: button.tint
+        font.pixelSize: 16
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmar
+
+// The filled Save button, as wide as the page.
+Button {
+    id: button
+    objectName: "saveBtn"
+    text: Tr.t.homePage.save
+    implicitHeight: 48
+    Accessible.name: text
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    background: Rectangle {
+        radius: AppTheme.current.buttonRadius
+        color: !button.enabled ? "#F9F9F9" : button.down ? Qt.darker(AppTheme.accent, 1.15) : AppTheme.accent
+        border.width: button.visualFocus ? 2 : 0
+        border.color: AppTheme.highlight
+    }
+    contentItem: Text {
+        text: button.text
+        color: button.enabled ? "white" : "#959595"
+        font.pixelSize: 16
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

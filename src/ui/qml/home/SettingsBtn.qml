@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmar
+
+// The blue gear that opens the settings sheet.
+ToolButton {
+    id: button
+    objectName: "settingsBtn"
+    Accessible.name: Tr.t.homePage.settings
+    icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
+    icon.color: AppTheme.accent
+    icon.width: 24
+    icon.height: 24
+    onClicked: DialogUtil.showSettingsModal()
+}

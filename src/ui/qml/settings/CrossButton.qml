@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmar
+
+// A small close button drawn as a cross.
+AbstractButton {
+    id: button
+    implicitWidth: 32
+    implicitHeight: 32
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: "close"
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.pressed ? (AppTheme.isDark ? "#33FFFFFF" : "#1F000000") : "transparent"
+    }
+    contentItem: Item {
+        Repeater {
+            model: [45, -45]
+            delegate: Rectangle {
+                required property int modelData
+                anchors.centerIn: parent
+                width: 16
+                height: 2
+                radius: 1
+                rotation: modelData
+                color: AppTheme.current.text
+            }
+        }
+    }
+}

@@ -1,0 +1,58 @@
+import QtQuick
+import Quillmar
+
+// A titled, rounded group of settings rows with an optional note under it.
+Column {
+    id: group
+    property string title
+    property string description
+    default property list<MineSectionModel> items
+
+    readonly property color noteColor: AppTheme.isDark ? "#A0A4AD" : "#8C8C8C"
+
+    spacing: 6
+
+    Text {
+        objectName: group.objectName ? group.objectName + "Title" : ""
+        visible: !MineSection.isBlank(group.title)
+        x: 16
+        width: group.width - 32
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: group.noteColor
+        text: group.title
+    }
+    Rectangle {
+        width: group.width
+        height: rows.implicitHeight
+        radius: 10
+        color: AppTheme.isDark ? "#0FFFFFFF" : "#0A000000"
+
+        Column {
+            id: rows
+            width: parent.width
+            Repeater {
+                model: group.items
+                delegate: MineSectionItem {
+                    required property int index
+                    required property MineSectionModel modelData
+                    width: rows.width
+                    objectName: modelData.objectName
+                    title: modelData.title
+                    trailing: modelData.trailing
+                    showDivider: index < group.items.length - 1
+                }
+            }
+        }
+    }
+    Text {
+        objectName: group.objectName ? group.objectName + "Description" : ""
+        visible: !MineSection.isBlank(group.description)
+        x: 16
+        width: group.width - 32
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: group.noteColor
+        text: group.description
+    }
+}

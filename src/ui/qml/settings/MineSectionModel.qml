@@ -1,0 +1,7 @@
+import QtQml
+
+// The data of one settings row: its label and the control at its right end.
+QtObject {
+    property string title
+    property Component trailing
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import Quillmar
+
+// The theme part of the settings sheet: the automatic switch and, when the mode is
+// fixed, the light and dark choice.
+Column {
+    id: section
+    readonly property int mode: SettingsController.themeMode
+
+    spacing: 16
+    onModeChanged: SettingsSheet.themePartBuilt()
+    Component.onCompleted: SettingsSheet.themePartBuilt()
+
+    MineSectionGroup {
+        objectName: "autoModeGroup"
+        width: section.width
+        title: Tr.t.themes.dark
+        description: Tr.t.themes.description
+
+        MineSectionModel {
+            objectName: "autoModeRow"
+            title: Tr.t.themes.system
+            trailing: SectionSwitch {
+                objectName: "autoModeSwitch"
+                checked: section.mode === SettingsController.System
+                onClicked: SettingsSheet.setAutoMode(!checked)
+            }
+        }
+    }
+
+    Loader {
+        objectName: "manualModeLoader"
+        width: section.width
+        active: section.mode !== SettingsController.System
+        visible: active
+        sourceComponent: MineSectionGroup {
+            objectName: "manualModeGroup"
+            title: Tr.t.themes.manual
+
+            MineSectionModel {
+                objectName: "lightModeRow"
+                title: Tr.t.themes.light
+                trailing: SectionRadio {
+                    objectName: "lightModeRadio"
+                    checked: section.mode === SettingsController.Light
+                    onClicked: SettingsController.switchThemeMode(SettingsController.Light)
+                }
+            }
+            MineSectionModel {
+                objectName: "darkModeRow"
+                title: Tr.t.themes.dark
+                trailing: SectionRadio {
+                    objectName: "darkModeRadio"
+                    checked: section.mode === SettingsController.Dark
+                    onClicked: SettingsController.switchThemeMode(SettingsController.Dark)
+                }
+            }
+        }
+    }
+}

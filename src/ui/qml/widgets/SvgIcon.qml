@@ -1,0 +1,19 @@
+import QtQuick
+import QtQuick.Controls
+
+// A single-colour icon from the app's own SVG set.
+Item {
+    id: icon
+    property string name
+    property color color: "black"
+    property int size: 24
+    implicitWidth: size
+    implicitHeight: size
+
+    IconImage {
+        anchors.fill: parent
+        source: "qrc:/Quillmar/qml/icons/" + icon.name + ".svg"
+        sourceSize: Qt.size(icon.size, icon.size)
+        color: icon.color
+    }
+}
