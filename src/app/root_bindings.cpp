@@ -2,6 +2,7 @@
 
 #include "app/error_reporting.h"
 #include "dialogs/stamped_image_provider.h"
+#include "platform/picker_host.h"
 #include "i18n/locale_settings.h"
 
 #include <QLocale>
@@ -18,6 +19,8 @@ void installUiPlatformServices(QQmlEngine &engine)
     // Qt 6.4 does not search the resource root for modules by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QLatin1String(StampedImageProvider::kProviderId), new StampedImageProvider);
+    PlatformServices::setImagePicker(std::make_unique<HostedImagePicker>());
+    PlatformServices::setFolderPicker(std::make_unique<HostedFolderPicker>());
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &warnings) {
         for (const QQmlError &warning : warnings)
             reportToolkitError({ warning.toString(), QString(), QStringLiteral("qml") });

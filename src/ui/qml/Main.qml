@@ -33,5 +33,7 @@ ApplicationWindow {
         popupParent: root.contentItem
     }
 
+    PickerDialogs {}
+
     LoadingOverlayLayer {}
 }
