@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/platform_services.h"
+
+#include <QList>
+#include <QVariant>
+
+// Platform services the job tests drive by hand.
+
+class FakeImagePicker final : public ImagePicker {
+public:
+    QList<int> askedLimits;
+    PickOutcome answer;
+    void pickImages(int limit, std::function<void(const PickOutcome &)> done) override
+    {
+        askedLimits << limit;
+        done(answer);
+    }
+};
+
+class FakeFolderPicker final : public FolderPicker {
+public:
+    FolderOutcome answer;
+    int calls = 0;
+    void pickFolder(std::function<void(const FolderOutcome &)> done) override
+    {
+        ++calls;
+        done(answer);
+    }
+};
+
+class FakeAlbumSaver final : public AlbumSaver {
+public:
+    // Answers in call order; calls beyond the list succeed.
+    QList<QVariant> answers;
+    QStringList savedNames;
+    QVariant saveImage(const QByteArray &, int quality, const QString &name) override
+    {
+        if (quality != 100)
+            return QVariant();
+        const int call = int(savedNames.size());
+        savedNames << name;
+        return call < answers.size() ? answers[call] : QVariant(QVariantMap { { "isSuccess", true } });
+    }
+};
+
+class FakePermissionChecker final : public PermissionChecker {
+public:
+    Permissions answer = Permissions::none;
+    Permissions check() override { return answer; }
+};
+
+class FakeAppSettingsOpener final : public AppSettingsOpener {
+public:
+    int opened = 0;
+    bool openAppSettings() override
+    {
+        ++opened;
+        return true;
+    }
+};

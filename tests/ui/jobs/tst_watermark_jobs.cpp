@@ -1,0 +1,332 @@
+#include "app/app_config.h"
+#include "app/error_reporting.h"
+#include "constants/platform_family.h"
+#include "dialogs/stamped_image_provider.h"
+#include "fakes.h"
+#include "home/home_page_state.h"
+#include "home/watermark_jobs.h"
+#include "i18n/locale_settings.h"
+#include "navigation/app_navigator.h"
+#include "overlay/loading_overlay.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The preview, save and pick jobs against fake platform services; no window is needed,
+// the jobs talk to the navigator, the overlay and the services only.
+class TestWatermarkJobs : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    FakeImagePicker *m_picker = nullptr;
+    FakeFolderPicker *m_folders = nullptr;
+    FakeAlbumSaver *m_album = nullptr;
+    FakePermissionChecker *m_permissions = nullptr;
+    FakeAppSettingsOpener *m_settingsOpener = nullptr;
+    QList<ErrorDetails> m_reported;
+
+    QString photo(const QString &name, QSize size = QSize(120, 80), const char *format = "PNG")
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        const QString path = m_dir.filePath(name);
+        image.save(path, format);
+        return path;
+    }
+
+    QString brokenFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("this is not an image");
+        return path;
+    }
+
+    // Picks the given files through the fake picker, as a tap on the add tile would.
+    static void pick(HomePageState &state, FakeImagePicker &picker, const QStringList &paths)
+    {
+        picker.answer = {};
+        for (const QString &path : paths)
+            picker.answer.files << PickedFile { path, QFileInfo(path).fileName() };
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::pickFinished);
+        state.pickImages();
+        QVERIFY(done.count() == 1 || done.wait(10000));
+    }
+
+    static void runSave(HomePageState &state)
+    {
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::saveFinished);
+        state.save();
+        QVERIFY(done.count() == 1 || done.wait(20000));
+    }
+
+    static void runPreview(HomePageState &state)
+    {
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::previewFinished);
+        state.preview();
+        QVERIFY(done.count() == 1 || done.wait(20000));
+    }
+
+    static QStringList filesIn(const QString &directory)
+    {
+        return QDir(directory).entryList(QDir::Files, QDir::Name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppConfig::create(Flavor::free);
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        installPlatformErrorHook();
+        setErrorReportObserverForTesting([this](const ErrorDetails &details) { m_reported << details; });
+    }
+
+    void init()
+    {
+        setOsOverride(PlatformOs::Linux);
+        auto picker = std::make_unique<FakeImagePicker>();
+        m_picker = picker.get();
+        PlatformServices::setImagePicker(std::move(picker));
+        auto folders = std::make_unique<FakeFolderPicker>();
+        m_folders = folders.get();
+        PlatformServices::setFolderPicker(std::move(folders));
+        auto album = std::make_unique<FakeAlbumSaver>();
+        m_album = album.get();
+        PlatformServices::setAlbumSaver(std::move(album));
+        auto permissions = std::make_unique<FakePermissionChecker>();
+        m_permissions = permissions.get();
+        PlatformServices::setPermissionChecker(std::move(permissions));
+        auto opener = std::make_unique<FakeAppSettingsOpener>();
+        m_settingsOpener = opener.get();
+        PlatformServices::setAppSettingsOpener(std::move(opener));
+        LoadingOverlay::instance().dismiss();
+        while (NavigatorUtil::pop()) { }
+        m_reported.clear();
+    }
+
+    void pickAsksForTheRoomLeftAndKeepsDuplicates()
+    {
+        HomePageState state;
+        const QString a = photo(QStringLiteral("a.png"));
+        pick(state, *m_picker, { a, a });
+        QCOMPARE(m_picker->askedLimits, QList<int> { 9 });
+        QCOMPARE(state.images()->count(), 2);
+        const FileWrapper &first = state.images()->images()[0];
+        const FileWrapper &second = state.images()->images()[1];
+        QCOMPARE(first.path, second.path);
+        QCOMPARE(first.name, QStringLiteral("a.png"));
+        QCOMPARE(first.bytes, second.bytes);
+        QVERIFY(!first.bytes.isEmpty());
+
+        pick(state, *m_picker, { a });
+        QCOMPARE(m_picker->askedLimits.last(), 7);
+    }
+
+    void cancelledPickChangesNothing()
+    {
+        HomePageState state;
+        pick(state, *m_picker, {});
+        QCOMPARE(state.images()->count(), 0);
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    void aReadFailureAppendsNothingAndReachesTheErrorHook()
+    {
+        HomePageState state;
+        pick(state, *m_picker, { photo(QStringLiteral("ok.png")), m_dir.filePath(QStringLiteral("missing.png")) });
+        QCOMPARE(state.images()->count(), 0);
+        QTRY_COMPARE(m_reported.size(), 1);
+        QVERIFY(m_reported[0].error.contains(QStringLiteral("missing.png")));
+    }
+
+    void droppedFilesFillOnlyTheRoomLeft()
+    {
+        HomePageState state;
+        const QString a = photo(QStringLiteral("drop.png"));
+        QList<QUrl> urls;
+        for (int i = 0; i < 12; ++i)
+            urls << QUrl::fromLocalFile(a);
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::pickFinished);
+        state.addDroppedFiles(urls);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(state.images()->count(), 9);
+        QVERIFY(!state.canAdd());
+    }
+
+    void missingPermissionShowsTheDialogAndPicksOrSavesNothing_data()
+    {
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("photos") << int(Permissions::photos) << QStringLiteral("Allow access to your album");
+        QTest::newRow("storage") << int(Permissions::storage) << QStringLiteral("Allow access to your storage");
+    }
+    void missingPermissionShowsTheDialogAndPicksOrSavesNothing()
+    {
+        QFETCH(int, permission);
+        QFETCH(QString, title);
+        HomePageState state;
+        pick(state, *m_picker, { photo(QStringLiteral("p.png")) });
+        m_permissions->answer = static_cast<Permissions>(permission);
+        m_picker->askedLimits.clear();
+
+        state.pickImages();
+        QVERIFY(m_picker->askedLimits.isEmpty());
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("customDialog"));
+        QCOMPARE(AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::PropertiesRole).toMap().value("title").toString(), title);
+        NavigatorUtil::pop();
+
+        state.textField()->didChange(QStringLiteral("ID copy"));
+        runSave(state);
+        QCOMPARE(m_folders->calls, 0);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        // "Turn On" closes the dialog and opens the app's settings page.
+        AppNavigator::key().invoke(AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::RouteIdRole).toInt(),
+            QStringLiteral("onConfirm"));
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(m_settingsOpener->opened, 1);
+    }
+
+    void invalidFormStartsNoJob()
+    {
+        HomePageState state;
+        pick(state, *m_picker, { photo(QStringLiteral("v.png")) });
+        QSignalSpy focus(&state, &HomePageState::textFocusRequested);
+        state.textField()->didChange(QStringLiteral("   "));
+        runSave(state);
+        runPreview(state);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(m_folders->calls, 0);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(state.textField()->errorText(), QStringLiteral("Please enter text."));
+        QCOMPARE(focus.count(), 2);
+    }
+
+    void previewOpensTheGalleryWithOnePagePerImageInOrder()
+    {
+        HomePageState state;
+        pick(state, *m_picker, { photo(QStringLiteral("p1.png"), QSize(60, 40)), photo(QStringLiteral("p2.jpg"), QSize(40, 60), "JPG"), photo(QStringLiteral("p3.png"), QSize(50, 50)) });
+        state.textField()->didChange(QStringLiteral("COPY"));
+        runPreview(state);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+        const QVariantMap properties = AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::PropertiesRole).toMap();
+        const QVariantList sources = properties.value(QStringLiteral("sources")).toList();
+        QCOMPARE(sources.size(), 3);
+        QCOMPARE(properties.value(QStringLiteral("initialPage")).toInt(), 0);
+        // The pages are the stamped images at their sources' sizes, in list order.
+        StampedImageProvider provider;
+        const QList<QSize> expected { QSize(60, 40), QSize(40, 60), QSize(50, 50) };
+        for (int page = 0; page < 3; ++page) {
+            const QUrl url = sources[page].toUrl();
+            QCOMPARE(url.scheme(), QStringLiteral("image"));
+            QSize size;
+            provider.requestImage(url.path().mid(1), &size, QSize());
+            QCOMPARE(size, expected[page]);
+        }
+    }
+
+    void undecodableSourceFailsBothJobsQuietly()
+    {
+        HomePageState state;
+        pick(state, *m_picker, { photo(QStringLiteral("good.png")), brokenFile(QStringLiteral("bad.jpg")) });
+        state.textField()->didChange(QStringLiteral("COPY"));
+        runPreview(state);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+
+        QTemporaryDir out;
+        m_folders->answer = { out.path(), QString() };
+        runSave(state);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+        QVERIFY(filesIn(out.path()).isEmpty());
+    }
+
+    void cancelledFolderPickerWritesNothing()
+    {
+        HomePageState state;
+        pick(state, *m_picker, { photo(QStringLiteral("c.png")) });
+        state.textField()->didChange(QStringLiteral("COPY"));
+        m_folders->answer = { std::nullopt, QString() };
+        runSave(state);
+        QCOMPARE(m_folders->calls, 1);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+    }
+
+    void sameNamedResultsBothLandOnDisk()
+    {
+        HomePageState state;
+        const QString a = photo(QStringLiteral("passport.png"));
+        pick(state, *m_picker, { a, a });
+        QTemporaryDir out;
+        // A file of the same name is already there and must survive too.
+        QFile existing(QDir(out.path()).filePath(QStringLiteral("keep.txt")));
+        existing.open(QIODevice::WriteOnly);
+        existing.write("keep");
+        existing.close();
+        state.textField()->didChange(QStringLiteral("COPY"));
+        m_folders->answer = { out.path(), QString() };
+        runSave(state);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
+        QStringList written = filesIn(out.path());
+        written.removeAll(QStringLiteral("keep.txt"));
+        QCOMPARE(written.size(), 2);
+        for (const QString &name : written) {
+            QVERIFY2(name.startsWith(QStringLiteral("passport_")) && name.endsWith(QStringLiteral(".png")), qPrintable(name));
+            QImage image(QDir(out.path()).filePath(name));
+            QCOMPARE(image.size(), QSize(120, 80));
+        }
+    }
+
+    void albumRefusingOneOfFourGivesTheMixedCount()
+    {
+        setOsOverride(PlatformOs::Android);
+        HomePageState state;
+        const QString a = photo(QStringLiteral("m.png"));
+        pick(state, *m_picker, { a, a, a, a });
+        m_album->answers = { QVariantMap { { "isSuccess", true } }, QVariantMap { { "isSuccess", false } },
+            QVariantMap { { "isSuccess", true } } };
+        state.textField()->didChange(QStringLiteral("COPY"));
+        runSave(state);
+        QCOMPARE(m_folders->calls, 0); // phones have no folder to pick
+        QCOMPARE(m_album->savedNames.size(), 4);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Info);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("3 image(s) saved, 1 image(s) failed to save"));
+    }
+
+    void onlyAMapWithIsSuccessTrueCountsAsStored_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("true") << QVariant(QVariantMap { { "isSuccess", true } }) << true;
+        QTest::newRow("false") << QVariant(QVariantMap { { "isSuccess", false } }) << false;
+        QTest::newRow("text true") << QVariant(QVariantMap { { "isSuccess", "true" } }) << false;
+        QTest::newRow("no entry") << QVariant(QVariantMap { { "filePath", "/x" } }) << false;
+        QTest::newRow("not a map") << QVariant(true) << false;
+        QTest::newRow("nothing") << QVariant() << false;
+    }
+    void onlyAMapWithIsSuccessTrueCountsAsStored()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, stored);
+        setOsOverride(PlatformOs::IOS);
+        m_album->answers = { answer };
+        QCOMPARE(saveToDevice(ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt), stored);
+    }
+
+    void desktopWithoutAFolderStoresNothing()
+    {
+        QVERIFY(!saveToDevice(ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt));
+    }
+};
+
+QTEST_MAIN(TestWatermarkJobs)
+#include "tst_watermark_jobs.moc"
