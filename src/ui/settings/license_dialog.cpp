@@ -1,0 +1,109 @@
+#include "license_dialog.h"
+
+#include "app/app_config.h"
+#include "constants/qm_env.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "logger/logger.h"
+#include "navigation/app_navigator.h"
+#include "platform/platform_services.h"
+#include "theme/app_theme.h"
+#include "utils/sp_util.h"
+
+namespace {
+const QString kTermsLink = QStringLiteral("terms");
+const QString kPrivacyLink = QStringLiteral("privacy");
+
+void answer(bool agreed)
+{
+    // The stored value is never read back: only the key's presence matters.
+    SpUtil::putBool(kLicenseBoolKey, agreed);
+    NavigatorUtil::pop();
+}
+
+QString link(const QString &href, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
+        .arg(href, AppTheme::instance().accent().name(), text.toHtmlEscaped());
+}
+} // namespace
+
+void LicenseDialog::show()
+{
+    if (!isMobile())
+        return;
+    // A store that cannot answer counts as "not answered": asking again is the safe side.
+    const bool answered = SpUtil::containsKey(kLicenseBoolKey).value_or(false);
+    printDebugLog(QStringLiteral("isContainsKey: ") + (answered ? QStringLiteral("true") : QStringLiteral("false")));
+    if (answered)
+        return;
+
+    const Translations &tr = LocaleSettings::instance().translations();
+    const auto &texts = tr.dialogs().licenseDialog();
+    const QString appName = Translations::appName(AppConfig::shared().flavor);
+    const QUrl termsUrl = legalPageUrl(LegalPage::TermsOfUse, tr.locale());
+    const QUrl privacyUrl = legalPageUrl(LegalPage::Privacy, tr.locale());
+
+    RouteSpec route;
+    route.name = QStringLiteral("licenseDialog");
+    route.kind = RouteSpec::Dialog;
+    route.source = QUrl(QStringLiteral("qrc:/Quillmar/qml/dialogs/LicenseDialog.qml"));
+    route.properties = {
+        { QStringLiteral("title"), texts.licenseDialogTitle() },
+        { QStringLiteral("content"), texts.licenseDialogContentContent(appName) },
+        { QStringLiteral("tip"), texts.licenseDialogContentTip() },
+        { QStringLiteral("permissions"), permissionLines(texts, appName, currentOs()) },
+        { QStringLiteral("paragraph"), agreementParagraph(texts) },
+        { QStringLiteral("cancelText"), tr.buttons().cancel() },
+        { QStringLiteral("agreeText"), tr.buttons().agree() },
+    };
+    route.dismissOnOutsideTap = false;
+    route.actions[QStringLiteral("agree")] = [](const QVariant &) { answer(true); };
+    route.actions[QStringLiteral("cancel")] = [](const QVariant &) { answer(false); };
+    route.actions[QStringLiteral("openLink")] = [termsUrl, privacyUrl](const QVariant &which) {
+        if (which.toString() == kTermsLink)
+            openIfPossible(termsUrl);
+        else if (which.toString() == kPrivacyLink)
+            openIfPossible(privacyUrl);
+    };
+    AppNavigator::key().push(std::move(route));
+}
+
+QStringList LicenseDialog::permissionLines(
+    const TranslationsDialogsLicenseDialog &texts, const QString &appName, PlatformOs os)
+{
+    QList<AppNameText> items;
+    if (os == PlatformOs::Android)
+        items = texts.androidPermissions();
+    else if (os == PlatformOs::IOS)
+        items = texts.iosPermissions();
+    QStringList lines;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        lines << QString::number(i + 1) + QStringLiteral(". ") + items[i](appName);
+    return lines;
+}
+
+QString LicenseDialog::agreementParagraph(const TranslationsDialogsLicenseDialog &texts)
+{
+    // Each link follows its key, not its wording: the Chinese texts of the two keys read
+    // the other way round.
+    return texts.licenseDialogContentPrefix().toHtmlEscaped()
+        + link(kTermsLink, texts.licenseDialogContentUserAgreement())
+        + texts.licenseDialogContentAnd().toHtmlEscaped()
+        + link(kPrivacyLink, texts.licenseDialogContentPrivacyAgreement())
+        + texts.licenseDialogContentSuffix().toHtmlEscaped();
+}
+
+QUrl LicenseDialog::legalPageUrl(LegalPage page, AppLocale locale)
+{
+    const QString path = page == LegalPage::TermsOfUse ? QStringLiteral("/legal/terms-of-use/")
+                                                       : QStringLiteral("/legal/privacy/");
+    return QUrl(QmEnv::websiteRoot() + appLocaleLanguageCode(locale) + path);
+}
+
+void LicenseDialog::openIfPossible(const QUrl &url)
+{
+    UrlOpener &opener = PlatformServices::urlOpener();
+    if (opener.canLaunch(url))
+        opener.launch(url);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// What the settings sheet does with a choice. The sheet only shows the current state;
+// every decision it would otherwise make in QML lives here.
+class SettingsSheet : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The language rows, [{ code, name }] in table order. Language names are not
+    // translated, so the rows are the same whichever language is current.
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+
+public:
+    static SettingsSheet *create(QQmlEngine *, QJSEngine *);
+
+    QVariantList languages() const { return m_languages; }
+
+    // Leaving the automatic mode keeps the appearance the user is looking at.
+    Q_INVOKABLE static void setAutoMode(bool on);
+    // An empty code is no selection.
+    Q_INVOKABLE static void selectLanguage(const QString &code);
+    // The theme part calls this each time it is built again for a new mode.
+    Q_INVOKABLE static void themePartBuilt();
+
+private:
+    SettingsSheet();
+
+    QVariantList m_languages;
+};

@@ -1,0 +1,230 @@
+#include "controllers/settings_controller.h"
+#include "dialogs/dialog_util.h"
+#include "i18n/locale_settings.h"
+#include "logger/logger.h"
+#include "navigation/app_navigator.h"
+#include "theme/app_theme.h"
+#include "ui_test_support.h"
+
+#include <QQuickItem>
+
+// The settings sheet opened on the real root, driven by taps as a user would.
+class TestSettingsSheet : public QObject {
+    Q_OBJECT
+
+private:
+    FakeSystemAppearance *m_appearance = nullptr;
+    std::unique_ptr<UiHarness> m_ui;
+    QStringList m_log;
+    int m_logListener = -1;
+
+    QQuickItem *item(const char *name) const { return m_ui->find(QString::fromLatin1(name)); }
+
+    bool isChecked(const char *name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->property("checked").toBool();
+    }
+
+    QStringList themeModeLines() const { return m_log.filter(QStringLiteral("themeMode: ")); }
+
+    // The sheet's own colour, beside the header title.
+    QColor sheetPixel() const
+    {
+        QQuickItem *title = item("settingsTitle");
+        const QPointF point = title->mapToScene(QPointF(-8, title->height() / 2));
+        return m_ui->grab().pixelColor(point.toPoint());
+    }
+
+    // Every text the sheet shows now.
+    static void collectTexts(QQuickItem *item, QStringList &texts)
+    {
+        if (!item->isVisible())
+            return;
+        if (item->inherits("QQuickText"))
+            texts << item->property("text").toString();
+        const auto children = item->childItems();
+        for (QQuickItem *child : children)
+            collectTexts(child, texts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto appearance = std::make_unique<FakeSystemAppearance>();
+        m_appearance = appearance.get();
+        PlatformServices::setSystemAppearance(std::move(appearance));
+        m_ui = std::make_unique<UiHarness>();
+        m_ui->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        Logger::setThreshold(LogLevel::All);
+        m_logListener = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
+    }
+
+    void cleanupTestCase() { Logger::unsubscribe(m_logListener); }
+
+    void init()
+    {
+        m_appearance->setDark(false);
+        SettingsController::instance().switchThemeMode(SettingsController::System);
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        m_log.clear();
+        DialogUtil::showSettingsModal();
+        QTRY_VERIFY(item("autoModeSwitch"));
+    }
+
+    void cleanup()
+    {
+        while (NavigatorUtil::pop()) { }
+        QTRY_VERIFY(!item("settingsModal"));
+    }
+
+    void automaticModeShowsOnlyTheFirstGroup()
+    {
+        QVERIFY(isChecked("autoModeSwitch"));
+        QCOMPARE(item("autoModeGroupTitle")->property("text").toString(), QStringLiteral("Dark Mode"));
+        QCOMPARE(item("autoModeRowLabel")->property("text").toString(), QStringLiteral("Auto Mode"));
+        QVERIFY(item("autoModeGroupDescription")->isVisible());
+        QVERIFY(!item("manualModeGroup"));
+        QCOMPARE(themeModeLines(), QStringList { QStringLiteral("themeMode: ThemeMode.system") });
+    }
+
+    void leavingAutomaticModeKeepsTheAppearance_data()
+    {
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<int>("expectedMode");
+        QTest::addColumn<QString>("selectedRadio");
+        QTest::addColumn<QString>("otherRadio");
+        QTest::newRow("system dark") << true << int(SettingsController::Dark) << "darkModeRadio" << "lightModeRadio";
+        QTest::newRow("system light") << false << int(SettingsController::Light) << "lightModeRadio" << "darkModeRadio";
+    }
+
+    void leavingAutomaticModeKeepsTheAppearance()
+    {
+        QFETCH(bool, systemDark);
+        QFETCH(int, expectedMode);
+        QFETCH(QString, selectedRadio);
+        QFETCH(QString, otherRadio);
+        m_appearance->setDark(systemDark);
+        QCOMPARE(AppTheme::instance().isDark(), systemDark);
+
+        UiHarness::clickItem(item("autoModeSwitch"));
+        QCOMPARE(int(SettingsController::instance().themeMode()), expectedMode);
+        QCOMPARE(AppTheme::instance().isDark(), systemDark);
+        QTRY_VERIFY(m_ui->find(selectedRadio));
+        QVERIFY(!isChecked("autoModeSwitch"));
+        QVERIFY(m_ui->find(selectedRadio)->property("checked").toBool());
+        QVERIFY(!m_ui->find(otherRadio)->property("checked").toBool());
+        QCOMPARE(item("manualModeGroupTitle")->property("text").toString(), QStringLiteral("Manual Mode"));
+        QCOMPARE(themeModeLines().size(), 2);
+
+        // Back to automatic: the manual group goes away again.
+        UiHarness::clickItem(item("autoModeSwitch"));
+        QCOMPARE(SettingsController::instance().themeMode(), SettingsController::System);
+        QTRY_VERIFY(!item("manualModeGroup"));
+        QCOMPARE(themeModeLines().last(), QStringLiteral("themeMode: ThemeMode.system"));
+    }
+
+    void manualChoiceSwitchesTheAppWhileTheSheetStaysOpen_data()
+    {
+        QTest::addColumn<int>("startMode");
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<int>("expectedMode");
+        QTest::addColumn<QColor>("sheetColour");
+        QTest::newRow("light") << int(SettingsController::Dark) << "lightModeRadio" << int(SettingsController::Light)
+                               << QColor(Qt::white);
+        QTest::newRow("dark") << int(SettingsController::Light) << "darkModeRadio" << int(SettingsController::Dark)
+                              << QColor::fromRgba(0xFF2F3542u);
+    }
+
+    void manualChoiceSwitchesTheAppWhileTheSheetStaysOpen()
+    {
+        QFETCH(int, startMode);
+        QFETCH(QString, radio);
+        QFETCH(int, expectedMode);
+        QFETCH(QColor, sheetColour);
+        SettingsController::instance().switchThemeMode(SettingsController::Mode(startMode));
+        QTRY_VERIFY(m_ui->find(radio));
+
+        UiHarness::clickItem(m_ui->find(radio));
+        QCOMPARE(int(SettingsController::instance().themeMode()), expectedMode);
+        QCOMPARE(AppTheme::instance().isDark(), expectedMode == SettingsController::Dark);
+        QTRY_VERIFY(m_ui->find(radio)->property("checked").toBool());
+        QTRY_COMPARE(sheetPixel(), sheetColour);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+    }
+
+    void choosingALanguageRelabelsTheSheet_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("expectedTexts");
+        const QStringList names { "English", "Italian", "中文" };
+        QTest::newRow("zh") << "zh"
+                            << QStringList { "设置", "深色模式", "跟随系统", "开启后, 将跟随系统打开或关闭深色模式", "语言" }
+                                   + names;
+        QTest::newRow("it") << "it"
+                            << QStringList { "Impostazioni", "Modalità scura", "Modalità automatica",
+                                   "Dopo averlo attivato, la modalità scura verrà attivata o disattivata in base al sistema",
+                                   "Lingue" }
+                                   + names;
+    }
+
+    void choosingALanguageRelabelsTheSheet()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, expectedTexts);
+        UiHarness::clickItem(m_ui->find(QStringLiteral("languageRadio_") + code));
+        QCOMPARE(appLocaleLanguageCode(LocaleSettings::instance().currentLocale()), code);
+        QTRY_COMPARE(item("settingsTitle")->property("text").toString(), expectedTexts.first());
+
+        QStringList texts;
+        collectTexts(item("settingsModal"), texts);
+        QCOMPARE(texts, expectedTexts);
+        for (const QString &other : QStringList { "en", "it", "zh" })
+            QCOMPARE(m_ui->find(QStringLiteral("languageRadio_") + other)->property("checked").toBool(), other == code);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+    }
+
+    void onlyTheTrailingControlsTakeTaps()
+    {
+        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        QTRY_VERIFY(item("lightModeRowLabel"));
+        UiHarness::clickItem(item("lightModeRowLabel"));
+        UiHarness::clickItem(item("language_zhLabel"));
+        UiHarness::clickItem(item("autoModeRowLabel"));
+        QCOMPARE(SettingsController::instance().themeMode(), SettingsController::Dark);
+        QCOMPARE(LocaleSettings::instance().currentLocale(), AppLocale::en);
+
+        // The radios are drawn at their most compact size.
+        QVERIFY(item("lightModeRadio")->width() <= 24);
+        QVERIFY(item("languageRadio_it")->height() <= 24);
+    }
+
+    void onlyTheCloseButtonClosesTheSheet()
+    {
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::qWait(50);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+        // At most 80 % of the window height, whatever the content asks for.
+        QQuickItem *sheet = item("settingsModal");
+        QVERIFY(sheet->window()->height() * 0.8 >= sheet->height());
+
+        UiHarness::clickItem(item("settingsClose"));
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+    }
+
+    void theSwitchKnobMovesInsteadOfJumping()
+    {
+        QQuickItem *knob = UiHarness::findIn(item("autoModeSwitch"), QStringLiteral("switchKnob"));
+        QVERIFY(knob);
+        const qreal on = knob->x();
+        UiHarness::clickItem(item("autoModeSwitch"));
+        QVERIFY(!isChecked("autoModeSwitch"));
+        QTest::qWait(60);
+        QVERIFY2(knob->x() < on && knob->x() > 2, "the knob is on its way");
+        QTRY_COMPARE_WITH_TIMEOUT(knob->x(), 2.0, 500);
+    }
+};
+
+QTEST_MAIN(TestSettingsSheet)
+#include "tst_settings_sheet.moc"
