@@ -3,7 +3,6 @@
 #include "models/qm_color.h"
 #include "navigation/app_navigator.h"
 #include "settings/license_dialog.h"
-#include "settings/license_dialog.h"
 #include "utils/string_util.h"
 
 #include <QJSEngine>
