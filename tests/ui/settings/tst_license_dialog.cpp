@@ -53,6 +53,13 @@ private:
         SpUtil::getInstance();
     }
 
+    // Shows the dialog and waits until its body has been laid out.
+    void openDialog()
+    {
+        DialogUtil::showLicenseDialog();
+        QTRY_VERIFY(item("licenseDialogBody") && item("licenseDialogBody")->height() > 0);
+    }
+
     bool dialogShown() const { return AppNavigator::key().topRouteName() == QStringLiteral("licenseDialog"); }
 
     // A point of the agreement paragraph that lies on the given link, with the body
@@ -113,10 +120,9 @@ private slots:
 
     void firstPhoneStartShowsTheDialog()
     {
-        DialogUtil::showLicenseDialog();
+        openDialog();
         QVERIFY(dialogShown());
         QCOMPARE(m_log, QStringList { QStringLiteral("isContainsKey: false") });
-        QTRY_VERIFY(item("licenseAgree"));
         QCOMPARE(item("licenseDialogTitle")->property("text").toString(), QStringLiteral("Terms and Conditions"));
         QCOMPARE(item("licensePermission_0")->property("text").toString(),
             QStringLiteral("1. In order to use the Sentry Service, Quillmar needs access to your Internet. "
@@ -159,8 +165,7 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(std::optional<bool>, stored);
-        DialogUtil::showLicenseDialog();
-        QTRY_VERIFY(item("licenseAgree"));
+        openDialog();
         if (answer.isEmpty())
             QTest::keyClick(m_ui->window(), Qt::Key_Escape);
         else
@@ -198,8 +203,7 @@ private slots:
         QFETCH(QString, page);
         m_opener->canLaunchAnswer = canLaunch;
         LocaleSettings::instance().setLocaleRaw(language);
-        DialogUtil::showLicenseDialog();
-        QTRY_VERIFY(item("licenseAgreement"));
+        openDialog();
         const QString title = item("licenseDialogTitle")->property("text").toString();
         // The dialog keeps what it took at opening, even when the language changes behind it.
         LocaleSettings::instance().setLocaleRaw(language == QStringLiteral("en") ? QStringLiteral("zh") : QStringLiteral("en"));
@@ -243,11 +247,9 @@ private slots:
     void aSmallWindowScrollsTheBodyAndKeepsTheButtons()
     {
         m_ui->window()->resize(390, 420);
-        DialogUtil::showLicenseDialog();
-        QTRY_VERIFY(item("licenseAgree"));
+        openDialog();
         QQuickItem *body = item("licenseDialogBody");
-        QTRY_VERIFY(body->height() <= 420 * 0.4);
-        qDebug() << "DBG" << body->height() << body->property("contentHeight") << body->width() << m_ui->window()->size();
+        QVERIFY(body->height() <= 420 * 0.4);
         QVERIFY(body->property("contentHeight").toReal() > body->height());
         const QRectF agree = item("licenseAgree")->mapRectToScene(QRectF(0, 0, 1, 1));
         QVERIFY(agree.bottom() < 420);
