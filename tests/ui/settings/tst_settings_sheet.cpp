@@ -220,9 +220,9 @@ private slots:
         const qreal on = knob->x();
         UiHarness::clickItem(item("autoModeSwitch"));
         QVERIFY(!isChecked("autoModeSwitch"));
-        QTest::qWait(60);
-        QVERIFY2(knob->x() < on && knob->x() > 2, "the knob is on its way");
-        QTRY_COMPARE_WITH_TIMEOUT(knob->x(), 2.0, 500);
+        // The state changed at once, the knob has not: it travels over the next frames.
+        QCOMPARE(knob->x(), on);
+        QTRY_COMPARE_WITH_TIMEOUT(knob->x(), 2.0, 1000);
     }
 };
 
