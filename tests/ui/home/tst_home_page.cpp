@@ -1,8 +1,17 @@
+#include "app/app_manager.h"
+#include "constants/platform_family.h"
+#include "constants/qm_env.h"
 #include "home/home_page_state.h"
 #include "i18n/locale_settings.h"
 #include "navigation/app_navigator.h"
+#include "overlay/loading_overlay.h"
+#include "controllers/settings_controller.h"
+#include "theme/app_theme.h"
 #include "ui_test_support.h"
 
+#include <QQuickItem>
+
+// The home screen on the real QML, for one platform family per executable.
 class TestHomePage : public QObject {
     Q_OBJECT
 
@@ -13,20 +22,285 @@ private:
     {
         return m_ui->find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
     }
+    QQuickItem *item(const char *name) const { return m_ui->find(QString::fromLatin1(name)); }
+
+    void typeInTextField(const QString &text)
+    {
+        UiHarness::clickItem(item("textInput"));
+        QTRY_VERIFY(item("textInput")->hasActiveFocus());
+        for (const QChar character : text)
+            QTest::keyClick(m_ui->window(), character.toLatin1());
+    }
+
+    void clearTextField()
+    {
+        item("textInput")->setProperty("text", QString());
+        state()->textField()->didChange(QString());
+    }
+
+    void closeAllRoutes()
+    {
+        while (NavigatorUtil::pop()) { }
+        QTest::qWait(50);
+    }
+
+    void saveScreenshot(const QString &name)
+    {
+        const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+        if (directory.isEmpty())
+            return;
+        QTest::qWait(300);
+        m_ui->grab().save(directory + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
 private slots:
     void initTestCase()
     {
+#ifdef QUILLMAR_TEST_MOBILE
+        setOsOverride(PlatformOs::Android);
+#endif
         m_ui = std::make_unique<UiHarness>();
         m_ui->window()->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        // A phone's first start asks for consent first; these tests are about the form.
+        QTest::qWait(100);
+        closeAllRoutes();
     }
 
-    void screenshot()
+    void init()
     {
-        QTest::qWait(300);
-        m_ui->grab().save(QStringLiteral("/tmp/shots/home.png"));
-        QVERIFY(state());
+        closeAllRoutes();
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        m_ui->find(QStringLiteral("homePage"))->forceActiveFocus();
+    }
+
+    void withoutImagesBothButtonsAreDisabled()
+    {
+        QCOMPARE(state()->images()->count(), 0);
+        QVERIFY(!item("previewBtn")->isEnabled());
+        QVERIFY(!item("saveBtn")->isEnabled());
+        QCOMPARE(item("previewBtn")->property("tint").value<QColor>(), QColor(0xCF, 0xCF, 0xCF));
+        saveScreenshot(isMobile() ? QStringLiteral("home-mobile-light") : QStringLiteral("home-desktop-light"));
+
+        state()->images()->append({ FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
+        QVERIFY(item("previewBtn")->isEnabled());
+        QVERIFY(item("saveBtn")->isEnabled());
+        QCOMPARE(item("previewBtn")->property("tint").value<QColor>(), QColor(0x1E, 0x90, 0xFF));
+        state()->removeImage(0);
+        QVERIFY(!item("saveBtn")->isEnabled());
+    }
+
+    void blankTextStopsSaveWithAMessageUnderTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("spaces") << QStringLiteral("   ");
+    }
+    void blankTextStopsSaveWithAMessageUnderTheField()
+    {
+        QFETCH(QString, typed);
+        clearTextField();
+        state()->images()->append({ FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
+        if (!typed.isEmpty())
+            typeInTextField(typed);
+        m_ui->find(QStringLiteral("homePage"))->forceActiveFocus();
+        QVERIFY(!item("textInput")->hasActiveFocus());
+
+        UiHarness::clickItem(item("saveBtn"));
+        QTRY_VERIFY(item("textInput")->hasActiveFocus());
+        QCOMPARE(item("fieldError")->property("text").toString(), QStringLiteral("Please enter text."));
+        QVERIFY(item("fieldError")->isVisible());
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        state()->removeImage(0);
+        clearTextField();
+    }
+
+    void typingThenDeletingShowsTheMessageAtOnce()
+    {
+        clearTextField();
+        state()->textField()->validate(); // start from a shown message...
+        state()->textField()->didChange(QStringLiteral("x"));
+        QVERIFY(!item("fieldError")->isVisible()); // ...which typing removes
+        clearTextField();
+        typeInTextField(QStringLiteral("a"));
+        QVERIFY(!state()->textField()->hasError());
+        QTest::keyClick(m_ui->window(), Qt::Key_Backspace);
+        QCOMPARE(state()->textField()->errorText(), QStringLiteral("Please enter text."));
+        QTRY_VERIFY(item("fieldError")->isVisible());
+        QTest::keyClick(m_ui->window(), Qt::Key_B);
+        QVERIFY(!state()->textField()->hasError());
+        // Enter inserts nothing into the single-line field.
+        QTest::keyClick(m_ui->window(), Qt::Key_Return);
+        QCOMPARE(state()->textField()->value().toString(), QStringLiteral("b"));
+        clearTextField();
+    }
+
+    void textAloneMakesAValidFormWithTheDefaults()
+    {
+        clearTextField();
+        typeInTextField(QStringLiteral(" a "));
+        FormState &form = *state()->form();
+        QVERIFY(form.validate());
+        QCOMPARE(form.value(QStringLiteral("text"))->toString(), QStringLiteral(" a "));
+        QCOMPARE(form.value(QStringLiteral("color"))->toUInt(), 0xFF9E9E9Eu);
+        QCOMPARE(form.value(QStringLiteral("opacity"))->toDouble(), 1.0);
+        for (const char *absent : { "font", "fontSize", "textGap", "rowGap" })
+            QVERIFY2(!form.value(QString::fromLatin1(absent)).has_value(), absent);
+        clearTextField();
+    }
+
+    void choosingAColourThroughTheSheet()
+    {
+        QCOMPARE(item("colorName")->property("text").toString(), QStringLiteral("Grey"));
+        UiHarness::clickItem(item("colorField"));
+        QTRY_VERIFY(item("colorRow_Red"));
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("colorSheet"));
+        int highlighted = 0;
+        for (const char *name : { "White", "Grey", "Black", "Red", "Orange", "Blue" })
+            highlighted += m_ui->find(QStringLiteral("colorRow_") + QLatin1String(name))->property("selected").toBool();
+        QCOMPARE(highlighted, 1);
+        QVERIFY(item("colorRow_Grey")->property("selected").toBool());
+        saveScreenshot(isMobile() ? QStringLiteral("color-sheet-mobile") : QStringLiteral("color-sheet-desktop"));
+
+        UiHarness::clickItem(item("colorRow_Red"));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(state()->colorField()->value().toUInt(), 0xFFF44336u);
+        QTRY_COMPARE(item("colorName")->property("text").toString(), QStringLiteral("Red"));
+
+        // The close button and a tap outside leave the value as it is.
+        UiHarness::clickItem(item("colorField"));
+        QTRY_VERIFY(item("colorModalClose"));
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::qWait(50);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("colorSheet"));
+        UiHarness::clickItem(item("colorModalClose"));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(state()->colorField()->value().toUInt(), 0xFFF44336u);
+        state()->colorField()->didChange(QVariant::fromValue<quint32>(0xFF9E9E9E));
+    }
+
+    void colourNamesFollowTheLanguageRule_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("it") << QStringLiteral("it") << QStringLiteral("Grey") << QStringLiteral("Colore");
+        QTest::newRow("zh") << QStringLiteral("zh") << QStringLiteral("灰色") << QStringLiteral("颜色");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Grey") << QStringLiteral("Color");
+    }
+    void colourNamesFollowTheLanguageRule()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QString, label);
+        LocaleSettings::instance().setLocaleRaw(language);
+        QTRY_COMPARE(item("colorName")->property("text").toString(), name);
+        UiHarness::clickItem(item("colorField"));
+        QTRY_VERIFY(item("colorModalTitle"));
+        QCOMPARE(item("colorModalTitle")->property("text").toString(), QStringLiteral("Select a color"));
+        QCOMPARE(item("colorRow_Grey")->property("text").toString(), name);
+        closeAllRoutes();
+        // The frame's label comes from the string tables.
+        bool labelFound = false;
+        for (QQuickItem *frameLabel : m_ui->window()->contentItem()->findChildren<QQuickItem *>(QStringLiteral("formItemLabel")))
+            labelFound = labelFound || frameLabel->property("text").toString() == label;
+        QVERIFY(labelFound);
+    }
+
+    void sliderLeftEndGivesPointThree()
+    {
+        QQuickItem *slider = item("opacitySlider");
+        const QPointF rightEnd = slider->mapToScene(QPointF(slider->width() - 12, slider->height() / 2));
+        const QPointF leftEnd = slider->mapToScene(QPointF(1, slider->height() / 2));
+        QCOMPARE(item("opacityValue")->property("text").toString(), QStringLiteral("1.0"));
+        QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, rightEnd.toPoint());
+        QTest::mouseMove(m_ui->window(), leftEnd.toPoint());
+        QTest::mouseMove(m_ui->window(), (leftEnd - QPointF(40, 0)).toPoint());
+        QTRY_COMPARE(state()->opacityField()->value().toDouble(), 0.3);
+        QCOMPARE(item("opacityValue")->property("text").toString(), QStringLiteral("0.3"));
+        QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, leftEnd.toPoint());
+        QVERIFY(qFuzzyCompare(state()->opacityField()->value().toDouble(), 0.3));
+        state()->opacityField()->didChange(1.0);
+    }
+
+    void valueTextsOfTheOpacity_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("1") << 1.0 << QStringLiteral("1.0") << QStringLiteral("1");
+        QTest::newRow("0.3") << 0.3 << QStringLiteral("0.3") << QStringLiteral("0.3");
+        QTest::newRow("float noise") << 0.30000000000000004 << QStringLiteral("0.3") << QStringLiteral("0.3");
+        QTest::newRow("0.7") << 0.7000000000000001 << QStringLiteral("0.7") << QStringLiteral("0.7");
+    }
+    void valueTextsOfTheOpacity()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, beside);
+        QFETCH(QString, tooltip);
+        QCOMPARE(HomePageState::opacityValueText(value), beside);
+        QCOMPARE(HomePageState::opacityTooltipText(value), tooltip);
+    }
+
+    void infoButtonOpensTheTextSheet_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Text will be added to the image as a watermark");
+        QTest::newRow("it") << QStringLiteral("it") << QStringLiteral("Il testo verrà aggiunto all'immagine come filigrana");
+    }
+    void infoButtonOpensTheTextSheet()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        LocaleSettings::instance().setLocaleRaw(language);
+        UiHarness::clickItem(item("infoButton"));
+        QTRY_VERIFY(item("textSheetText"));
+        QCOMPARE(item("textSheetText")->property("text").toString(), text);
+        closeAllRoutes();
+    }
+
+    void settingsButtonSitsWhereTheFamilyExpects()
+    {
+        QCOMPARE(item("appBar")->isVisible(), isMobile());
+        QCOMPARE(item("floatingSettingsBtn")->isVisible(), isDesktop());
+        if (isMobile())
+            QCOMPARE(item("appBarTitle")->property("text").toString(), QStringLiteral("Quillmar"));
+        UiHarness::clickItem(isMobile() ? item("settingsBtn") : item("floatingSettingsBtn"));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+        closeAllRoutes();
+    }
+
+    void footerShowsNameVersionAndRevision()
+    {
+        AppManager::instance().version = QStringLiteral("1.2.0");
+        AppManager::instance().buildNumber = QStringLiteral("12");
+        QmEnv::overrideForTesting(QString(), QStringLiteral("  "));
+        QCOMPARE(state()->versionText(), QStringLiteral("Quillmar 1.2.0+12"));
+        QmEnv::overrideForTesting(QString(), QStringLiteral("0123456789abcdef0123456789abcdef01234567"));
+        QCOMPARE(state()->versionText(), QStringLiteral("Quillmar 1.2.0+12\n01234567"));
+        initApp();
+        QmEnv::overrideForTesting(QString(), QString());
+    }
+
+    void tapOnEmptySpaceTakesTheFocusAway()
+    {
+        UiHarness::clickItem(item("textInput"));
+        QTRY_VERIFY(item("textInput")->hasActiveFocus());
+        const QQuickItem *footer = item("appVersion");
+        const QPointF below = footer->mapToScene(QPointF(footer->width() / 2, footer->height() + 60));
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, below.toPoint());
+        QTRY_VERIFY(!item("textInput")->hasActiveFocus());
+    }
+
+    void darkThemeScreenshot()
+    {
+        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        saveScreenshot(isMobile() ? QStringLiteral("home-mobile-dark") : QStringLiteral("home-desktop-dark"));
+        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        QVERIFY(!AppTheme::instance().isDark());
     }
 };
 

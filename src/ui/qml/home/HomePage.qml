@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Quillmar
 
 // The only screen: images, privacy note, watermark form, Preview and Save, version.
-FocusScope {
+Item {
     id: page
     objectName: "homePage"
     readonly property HomePageState homeState: state

@@ -4,7 +4,7 @@ import Quillmar
 // The selected photos as square tiles in rows of three, then the add tile. A long press
 // picks a tile up; dropping it on another place exchanges the two.
 Item {
-    id: group
+    id: imageGroup
     objectName: "imageGroup"
     required property HomePageState homeState
     required property real windowWidth
@@ -43,34 +43,34 @@ Item {
         columnSpacing: 8
         rowSpacing: 4
         // A lone add tile sits in the middle.
-        x: group.imageCount === 0 ? (group.width - group.tileSize) / 2 : 0
+        x: imageGroup.imageCount === 0 ? (imageGroup.width - imageGroup.tileSize) / 2 : 0
 
         Repeater {
-            model: group.homeState.images
+            model: imageGroup.homeState.images
             delegate: ImageTile {
                 required property int index
                 required property string path
                 required property url source
-                group: group
+                group: imageGroup
                 tileIndex: index
                 imagePath: path
                 imageSource: source
             }
         }
         AddTile {
-            group: group
-            visible: group.homeState.canAdd
+            group: imageGroup
+            visible: imageGroup.homeState.canAdd
         }
     }
 
     // The floating copy that follows the pointer while a tile is dragged.
     Rectangle {
         objectName: "dragProxy"
-        visible: group.dragIndex >= 0
-        width: group.tileSize
-        height: group.tileSize
-        x: group.dragPoint.x - width / 2
-        y: group.dragPoint.y - height / 2
+        visible: imageGroup.dragIndex >= 0
+        width: imageGroup.tileSize
+        height: imageGroup.tileSize
+        x: imageGroup.dragPoint.x - width / 2
+        y: imageGroup.dragPoint.y - height / 2
         z: 10
         radius: 6
         opacity: 0.85

@@ -1,0 +1,190 @@
+#include "home/home_page_state.h"
+#include "navigation/app_navigator.h"
+#include "ui_test_support.h"
+
+#include <QImage>
+#include <QQuickItem>
+
+// The image group on the real QML: tiles, add tile, remove badge, gallery and dragging.
+class TestImageGroup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<UiHarness> m_ui;
+    QTemporaryDir m_dir;
+
+    HomePageState *state() const
+    {
+        return m_ui->find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
+    }
+    QQuickItem *item(const QString &name) const { return m_ui->find(name); }
+
+    FileWrapper photo(const QString &name, const QColor &colour)
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_dir.filePath(name);
+        image.save(path);
+        return FileWrapper { path, QByteArray("unused"), name };
+    }
+
+    void setImages(int count)
+    {
+        while (state()->images()->count() > 0)
+            state()->removeImage(0);
+        QList<FileWrapper> entries;
+        for (int i = 0; i < count; ++i)
+            entries << photo(QStringLiteral("%1.png").arg(i), QColor::fromHsv(i * 36, 200, 200));
+        state()->images()->append(entries);
+        // Tiles of the previous list are deleted later; let them go before looking up tiles.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(50);
+    }
+
+    QStringList order() const
+    {
+        QStringList names;
+        for (const FileWrapper &image : state()->images()->images())
+            names << image.name;
+        return names;
+    }
+
+    QPoint centreOf(QQuickItem *target) const
+    {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_ui = std::make_unique<UiHarness>();
+        m_ui->window()->resize(376, 860);
+        m_ui->window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+    }
+    void init()
+    {
+        while (NavigatorUtil::pop()) { }
+    }
+
+    void tileSizeFollowsTheWindowWidth()
+    {
+        QCOMPARE(HomePageState::tileSizeFor(376), 113);
+        setImages(1);
+        QTRY_COMPARE(item(QStringLiteral("imageTile0"))->width(), 113.0);
+        m_ui->window()->resize(436, 860);
+        QTRY_COMPARE(item(QStringLiteral("imageTile0"))->width(), 133.0);
+        m_ui->window()->resize(376, 860);
+        QTRY_COMPARE(item(QStringLiteral("imageTile0"))->width(), 113.0);
+    }
+
+    void emptyGroupShowsOnlyTheCentredAddTile()
+    {
+        setImages(0);
+        QQuickItem *add = item(QStringLiteral("addTile"));
+        QVERIFY(add->isVisible());
+        QTRY_VERIFY(qAbs(add->mapToScene(QPointF(add->width() / 2, 0)).x() - m_ui->window()->width() / 2.0) < 2);
+    }
+
+    void nineImagesHideTheAddTileAndRemovingOneBringsItBack()
+    {
+        setImages(8);
+        QVERIFY(item(QStringLiteral("addTile"))->isVisible());
+        state()->images()->append({ photo(QStringLiteral("8.png"), Qt::red) });
+        QTRY_VERIFY(!item(QStringLiteral("addTile"))->isVisible());
+        // The grid places a new tile on its next layout pass.
+        QTRY_VERIFY(item(QStringLiteral("imageTile8"))->x() > 0);
+        QQuickItem *badge = UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("removeBadge"));
+        UiHarness::clickItem(badge);
+        QTRY_COMPARE(state()->images()->count(), 8);
+        QVERIFY(item(QStringLiteral("addTile"))->isVisible());
+        // The badge took the tap: no gallery opened.
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(order().first(), QStringLiteral("1.png"));
+    }
+
+    void tappingAThumbnailOpensTheGalleryOnIt()
+    {
+        setImages(3);
+        QTRY_VERIFY(item(QStringLiteral("imageTile2")));
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("imageTile2"))));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+        QTRY_VERIFY(item(QStringLiteral("galleryPages")));
+        QCOMPARE(item(QStringLiteral("galleryPages"))->property("currentIndex").toInt(), 2);
+        QCOMPARE(item(QStringLiteral("galleryPages"))->property("count").toInt(), 3);
+        UiHarness::clickItem(item(QStringLiteral("galleryClose")));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(order(), (QStringList { "0.png", "1.png", "2.png" }));
+    }
+
+    void longPressPicksUpAndDropExchanges()
+    {
+        setImages(5);
+        QTRY_VERIFY(item(QStringLiteral("imageTile3")));
+        const QPoint from = centreOf(item(QStringLiteral("imageTile0")));
+        const QPoint to = centreOf(item(QStringLiteral("imageTile3")));
+        QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::qWait(650);
+        QVERIFY(item(QStringLiteral("dragProxy"))->isVisible());
+        QCOMPARE(item(QStringLiteral("imageTile0"))->opacity(), 0.2);
+        QTest::mouseMove(m_ui->window(), (from + to) / 2);
+        QTest::mouseMove(m_ui->window(), to);
+        QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(order(), (QStringList { "3.png", "1.png", "2.png", "0.png", "4.png" }));
+        // A long press never opens the gallery.
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QVERIFY(!item(QStringLiteral("dragProxy"))->isVisible());
+    }
+
+    void droppingOnTheAddTileChangesNothing()
+    {
+        setImages(2);
+        QTRY_VERIFY(item(QStringLiteral("imageTile1")));
+        const QPoint from = centreOf(item(QStringLiteral("imageTile0")));
+        const QPoint to = centreOf(item(QStringLiteral("addTile")));
+        QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::qWait(650);
+        QTest::mouseMove(m_ui->window(), to);
+        QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, to);
+        QCOMPARE(order(), (QStringList { "0.png", "1.png" }));
+    }
+
+    void aShortTapNeverStartsADrag()
+    {
+        setImages(2);
+        QTRY_VERIFY(item(QStringLiteral("imageTile1")));
+        const QPoint from = centreOf(item(QStringLiteral("imageTile0")));
+        QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::qWait(100);
+        QVERIFY(!item(QStringLiteral("dragProxy"))->isVisible());
+        QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+        QCOMPARE(order(), (QStringList { "0.png", "1.png" }));
+    }
+
+    void unreadableFileShowsTheErrorIconAndStaysUsable()
+    {
+        setImages(0);
+        state()->images()->append({ FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
+        QTRY_VERIFY(item(QStringLiteral("imageTile0")));
+        QTRY_VERIFY(UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("thumbnailError"))->isVisible());
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("imageTile0"))));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+    }
+
+    void screenshotWithImages()
+    {
+        const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+        if (directory.isEmpty())
+            QSKIP("screenshots are taken on request");
+        setImages(5);
+        QTest::qWait(500);
+        m_ui->grab().save(directory + QStringLiteral("/image-group.png"));
+        state()->openImage(1);
+        QTest::qWait(500);
+        m_ui->grab().save(directory + QStringLiteral("/gallery.png"));
+    }
+};
+
+QTEST_MAIN(TestImageGroup)
+#include "tst_image_group.moc"
