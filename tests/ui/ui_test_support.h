@@ -51,6 +51,22 @@ public:
     // Walks the visual tree from the window's root item, which also holds the popups' items.
     QQuickItem *find(const QString &objectName) const { return findIn(window()->contentItem(), objectName); }
 
+    QList<QQuickItem *> findAll(const QString &objectName) const
+    {
+        QList<QQuickItem *> found;
+        collect(window()->contentItem(), objectName, found);
+        return found;
+    }
+
+    static void collect(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
+    {
+        if (item->objectName() == objectName)
+            found << item;
+        const auto children = item->childItems();
+        for (QQuickItem *child : children)
+            collect(child, objectName, found);
+    }
+
     static QQuickItem *findIn(QQuickItem *item, const QString &objectName)
     {
         if (!item)

@@ -41,6 +41,8 @@ private:
     void closeAllRoutes()
     {
         while (NavigatorUtil::pop()) { }
+        // Closed popups are deleted later; let them go before items are looked up by name.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qWait(50);
     }
 
@@ -198,13 +200,13 @@ private slots:
         LocaleSettings::instance().setLocaleRaw(language);
         QTRY_COMPARE(item("colorName")->property("text").toString(), name);
         UiHarness::clickItem(item("colorField"));
-        QTRY_VERIFY(item("colorModalTitle"));
+        QTRY_VERIFY(item("colorModalTitle") && item("colorRow_Grey"));
         QCOMPARE(item("colorModalTitle")->property("text").toString(), QStringLiteral("Select a color"));
         QCOMPARE(item("colorRow_Grey")->property("text").toString(), name);
         closeAllRoutes();
         // The frame's label comes from the string tables.
         bool labelFound = false;
-        for (QQuickItem *frameLabel : m_ui->window()->contentItem()->findChildren<QQuickItem *>(QStringLiteral("formItemLabel")))
+        for (QQuickItem *frameLabel : m_ui->findAll(QStringLiteral("formItemLabel")))
             labelFound = labelFound || frameLabel->property("text").toString() == label;
         QVERIFY(labelFound);
     }
