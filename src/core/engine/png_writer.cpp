@@ -58,26 +58,70 @@ bool isOpaque(const QImage &image)
 void unpackRow(const QImage &image, int y, bool withAlpha, uchar *out)
 {
     const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    const int width = image.width();
+    if (!withAlpha) {
+        for (int x = 0; x < width; ++x) {
+            out[0] = uchar(qRed(row[x]));
+            out[1] = uchar(qGreen(row[x]));
+            out[2] = uchar(qBlue(row[x]));
+            out += 3;
+        }
+        return;
+    }
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-    for (int x = 0; x < image.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
         const QRgb pixel = premultiplied ? qUnpremultiply(row[x]) : row[x];
-        *out++ = uchar(qRed(pixel));
-        *out++ = uchar(qGreen(pixel));
-        *out++ = uchar(qBlue(pixel));
-        if (withAlpha)
-            *out++ = uchar(qAlpha(pixel));
+        out[0] = uchar(qRed(pixel));
+        out[1] = uchar(qGreen(pixel));
+        out[2] = uchar(qBlue(pixel));
+        out[3] = uchar(qAlpha(pixel));
+        out += 4;
     }
 }
 
-inline uchar paethPredictor(int a, int b, int c)
+// The byte each filter predicts from the one to the left (a), above (b) and above left
+// (c). Paeth is written without branches so that the compiler can vectorise the loops.
+template <Filter F>
+inline int predict(int a, int b, int c)
 {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return uchar(a);
-    return uchar(pb <= pc ? b : c);
+    if constexpr (F == None)
+        return 0;
+    else if constexpr (F == Sub)
+        return a;
+    else if constexpr (F == Up)
+        return b;
+    else if constexpr (F == Average)
+        return (a + b) >> 1;
+    else {
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+    }
+}
+
+// A bound on the bytes whose magnitudes are summed in 32 bits at a time.
+constexpr qsizetype kCostBlock = qsizetype(1) << 24;
+
+// Filters `length` bytes of `cur` against `prev` into `out` and returns the sum of the
+// output's magnitudes read as signed bytes. Both rows are preceded by `bpp` zero bytes,
+// so that the first pixel needs no special case.
+template <Filter F>
+quint64 applyFilter(const uchar *__restrict prev, const uchar *__restrict cur, qsizetype length, int bpp,
+    uchar *__restrict out)
+{
+    quint64 cost = 0;
+    for (qsizetype begin = 0; begin < length; begin += kCostBlock) {
+        const qsizetype end = std::min(length, begin + kCostBlock);
+        quint32 blockCost = 0;
+        for (qsizetype i = begin; i < end; ++i) {
+            const auto value = uchar(cur[i] - predict<F>(cur[i - bpp], prev[i], prev[i - bpp]));
+            out[i] = value;
+            blockCost += quint32(std::abs(int(static_cast<signed char>(value))));
+        }
+        cost += blockCost;
+    }
+    return cost;
 }
 
 // The usual heuristic: the filter whose output, read as signed bytes, sums to the
@@ -91,36 +135,23 @@ public:
     {
     }
 
-    // Filters `cur` against `prev` (zeros above the first row) into `out`, which gets the
-    // filter byte followed by the row.
+    // Filters `cur` against `prev` (both preceded by bpp zero bytes; zeros above the first
+    // row) into `out`, which gets the filter byte followed by the row.
     void filter(const uchar *prev, const uchar *cur, uchar *out)
     {
-        uchar *none = candidate(None), *sub = candidate(Sub), *up = candidate(Up), *avg = candidate(Average),
-              *paeth = candidate(Paeth);
-        std::array<quint64, FilterCount> cost {};
-        for (qsizetype i = 0; i < m_rowBytes; ++i) {
-            const int x = cur[i];
-            const int a = i >= m_bpp ? cur[i - m_bpp] : 0;
-            const int b = prev[i];
-            const int c = i >= m_bpp ? prev[i - m_bpp] : 0;
-            none[i] = uchar(x);
-            sub[i] = uchar(x - a);
-            up[i] = uchar(x - b);
-            avg[i] = uchar(x - ((a + b) >> 1));
-            paeth[i] = uchar(x - paethPredictor(a, b, c));
-            cost[None] += magnitude(none[i]);
-            cost[Sub] += magnitude(sub[i]);
-            cost[Up] += magnitude(up[i]);
-            cost[Average] += magnitude(avg[i]);
-            cost[Paeth] += magnitude(paeth[i]);
-        }
+        const std::array<quint64, FilterCount> cost {
+            applyFilter<None>(prev, cur, m_rowBytes, m_bpp, candidate(None)),
+            applyFilter<Sub>(prev, cur, m_rowBytes, m_bpp, candidate(Sub)),
+            applyFilter<Up>(prev, cur, m_rowBytes, m_bpp, candidate(Up)),
+            applyFilter<Average>(prev, cur, m_rowBytes, m_bpp, candidate(Average)),
+            applyFilter<Paeth>(prev, cur, m_rowBytes, m_bpp, candidate(Paeth)),
+        };
         const auto best = uchar(std::min_element(cost.begin(), cost.end()) - cost.begin());
         out[0] = best;
         std::memcpy(out + 1, candidate(best), size_t(m_rowBytes));
     }
 
 private:
-    static int magnitude(uchar value) { return value < 128 ? value : 256 - value; }
     uchar *candidate(int filter) { return m_candidates.data() + filter * m_rowBytes; }
 
     qsizetype m_rowBytes;
@@ -132,14 +163,16 @@ void filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, u
 {
     const int bpp = withAlpha ? 4 : 3;
     const qsizetype rowBytes = qsizetype(image.width()) * bpp;
-    std::vector<uchar> prev(static_cast<size_t>(rowBytes), 0);
-    std::vector<uchar> cur(static_cast<size_t>(rowBytes));
+    std::vector<uchar> prevBuffer(static_cast<size_t>(bpp + rowBytes), 0);
+    std::vector<uchar> curBuffer(static_cast<size_t>(bpp + rowBytes), 0);
+    uchar *prev = prevBuffer.data() + bpp;
+    uchar *cur = curBuffer.data() + bpp;
     if (firstRow > 0)
-        unpackRow(image, firstRow - 1, withAlpha, prev.data());
+        unpackRow(image, firstRow - 1, withAlpha, prev);
     RowFilter rowFilter(rowBytes, bpp);
     for (int y = firstRow; y < endRow; ++y) {
-        unpackRow(image, y, withAlpha, cur.data());
-        rowFilter.filter(prev.data(), cur.data(), out + qsizetype(y) * (rowBytes + 1));
+        unpackRow(image, y, withAlpha, cur);
+        rowFilter.filter(prev, cur, out + qsizetype(y) * (rowBytes + 1));
         std::swap(prev, cur);
     }
 }
