@@ -9,9 +9,9 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-qpa-plugins qt6-image-formats-plugins libqt6svg6 libgl-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
-    qml6-module-qtquick-dialogs qml6-module-qtquick-templates qml6-module-qtquick-window
+    qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
-    qml6-module-qt-labs-platform qml6-module-qtquick-shapes qml6-module-qttest
+    qml6-module-qtquick-shapes qml6-module-qttest
     libdeflate-dev
     # Chinese watermarks and labels need a CJK-capable font.
     fonts-wqy-microhei fonts-dejavu-core

@@ -5,14 +5,14 @@
 #include <exception>
 
 QuillmarApplication::QuillmarApplication(int &argc, char **argv)
-    : QGuiApplication(argc, argv)
+    : QApplication(argc, argv)
 {
 }
 
 bool QuillmarApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
-        return QGuiApplication::notify(receiver, event);
+        return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         return reportUncaughtError(QString::fromUtf8(e.what()), QString());
     } catch (...) {

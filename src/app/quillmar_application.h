@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QGuiApplication>
+#include <QApplication>
 
-// The application object; an exception escaping an event handler ends in the platform
-// error hook instead of taking the process down.
-class QuillmarApplication : public QGuiApplication {
+// The application object: a widgets application, for the system file dialogs. An exception
+// escaping an event handler ends in the platform error hook instead of ending the process.
+class QuillmarApplication : public QApplication {
 public:
     QuillmarApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;

@@ -2,8 +2,8 @@
 
 #include "constants/platform_family.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
-#include <QJSEngine>
 #include <QStandardPaths>
 
 PickerHost &PickerHost::instance()
@@ -12,11 +12,9 @@ PickerHost &PickerHost::instance()
     return *host;
 }
 
-PickerHost *PickerHost::create(QQmlEngine *, QJSEngine *)
+QString PickerHost::imageFilter()
 {
-    PickerHost *host = &instance();
-    QJSEngine::setObjectOwnership(host, QJSEngine::CppOwnership);
-    return host;
+    return QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)");
 }
 
 void PickerHost::pickImages(int limit, std::function<void(const PickOutcome &)> done)
@@ -28,7 +26,18 @@ void PickerHost::pickImages(int limit, std::function<void(const PickOutcome &)> 
     }
     m_limit = limit;
     m_imagesDone = std::move(done);
-    emit imagePickRequested(limit > 1, isMobile());
+
+    // A phone's photo library opens on the pictures.
+    const QString start = isMobile() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : QString();
+    auto *dialog = new QFileDialog(nullptr, QString(), start, imageFilter());
+    dialog->setObjectName(QStringLiteral("imageDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // With one place left the dialog offers a single selection rather than a multiple
+    // selection limited to one image.
+    dialog->setFileMode(limit > 1 ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::filesSelected, this, &PickerHost::imagesChosen);
+    connect(dialog, &QFileDialog::rejected, this, [this] { imagesChosen({}); });
+    dialog->open();
 }
 
 void PickerHost::pickFolder(std::function<void(const FolderOutcome &)> done)
@@ -38,38 +47,33 @@ void PickerHost::pickFolder(std::function<void(const FolderOutcome &)> done)
         return;
     }
     m_folderDone = std::move(done);
-    emit folderPickRequested();
+    auto *dialog = new QFileDialog(nullptr);
+    dialog->setObjectName(QStringLiteral("folderDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &folder) { folderChosen(folder); });
+    connect(dialog, &QFileDialog::rejected, this, [this] { folderChosen(std::nullopt); });
+    dialog->open();
 }
 
-void PickerHost::imagesChosen(const QList<QUrl> &urls)
+void PickerHost::imagesChosen(const QStringList &paths)
 {
     auto done = std::exchange(m_imagesDone, nullptr);
     if (!done)
         return;
     PickOutcome outcome;
-    for (const QUrl &url : urls) {
+    for (const QString &path : paths) {
         // A phone's photo library stops at the limit; the desktop dialog does not.
         if (isMobile() && outcome.files.size() >= m_limit)
             break;
-        const QString path = url.toLocalFile();
         outcome.files << PickedFile { path, QFileInfo(path).fileName() };
     }
     done(outcome);
 }
 
-void PickerHost::folderChosen(const QUrl &folder)
+void PickerHost::folderChosen(const std::optional<QString> &folder)
 {
     if (auto done = std::exchange(m_folderDone, nullptr))
-        done({ folder.toLocalFile(), QString() });
-}
-
-void PickerHost::folderCancelled()
-{
-    if (auto done = std::exchange(m_folderDone, nullptr))
-        done({ std::nullopt, QString() });
-}
-
-QUrl PickerHost::picturesFolder() const
-{
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        done({ folder, QString() });
 }

@@ -3,39 +3,26 @@
 #include "platform/platform_services.h"
 
 #include <QObject>
-#include <QUrl>
-#include <QtQml/qqmlregistration.h>
+#include <QStringList>
 
-class QQmlEngine;
-class QJSEngine;
-
-// The image and folder pickers behind the platform interfaces: C++ asks, the QML host on
-// the root window shows the toolkit's file dialogs, and the answer comes back here.
+// The image and folder pickers behind the platform interfaces. They use the system's file
+// dialogs through QFileDialog (native where the desktop offers one), because the Qt Quick
+// fallback dialog of Qt 6.4 cannot select several files.
 class PickerHost : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
 
 public:
     static PickerHost &instance();
-    static PickerHost *create(QQmlEngine *, QJSEngine *);
 
     void pickImages(int limit, std::function<void(const PickOutcome &)> done);
     void pickFolder(std::function<void(const FolderOutcome &)> done);
 
-    // Answers from the dialogs; an empty list means the user cancelled.
-    Q_INVOKABLE void imagesChosen(const QList<QUrl> &urls);
-    Q_INVOKABLE void folderChosen(const QUrl &folder);
-    Q_INVOKABLE void folderCancelled();
+    // The answers of the dialogs; an empty list means the user cancelled.
+    void imagesChosen(const QStringList &paths);
+    void folderChosen(const std::optional<QString> &folder);
 
-    // Where a phone's photo library starts.
-    Q_INVOKABLE QUrl picturesFolder() const;
-
-signals:
-    // When only one place is left, the dialog offers a single selection instead of a
-    // multiple selection limited to one image.
-    void imagePickRequested(bool multiple, bool startInPictures);
-    void folderPickRequested();
+    // "Images (*.jpg ...)": the one filter of the image dialog.
+    static QString imageFilter();
 
 private:
     PickerHost() = default;

@@ -33,7 +33,5 @@ ApplicationWindow {
         popupParent: root.contentItem
     }
 
-    PickerDialogs {}
-
     LoadingOverlayLayer {}
 }

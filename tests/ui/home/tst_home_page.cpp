@@ -7,7 +7,7 @@
 #include "overlay/loading_overlay.h"
 #include "controllers/settings_controller.h"
 #include "theme/app_theme.h"
-#include "ui_test_support.h"
+#include "test_harness.h"
 
 #include <QQuickItem>
 

@@ -1,6 +1,6 @@
 #include "home/home_page_state.h"
 #include "navigation/app_navigator.h"
-#include "ui_test_support.h"
+#include "test_harness.h"
 
 #include <QImage>
 #include <QQuickItem>

@@ -6,7 +6,7 @@
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "settings/license_dialog.h"
-#include "ui_test_support.h"
+#include "test_harness.h"
 
 #include <QQuickItem>
 

@@ -4,7 +4,7 @@
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "theme/app_theme.h"
-#include "ui_test_support.h"
+#include "test_harness.h"
 
 #include <QQuickItem>
 

@@ -4,7 +4,7 @@
 #include "navigation/app_navigator.h"
 #include "overlay/loading_overlay.h"
 #include "theme/app_theme.h"
-#include "ui_test_support.h"
+#include "test_harness.h"
 
 #include <QGuiApplication>
 
