@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -136,8 +137,9 @@ public:
     }
 
     // Filters `cur` against `prev` (both preceded by bpp zero bytes; zeros above the first
-    // row) into `out`, which gets the filter byte followed by the row.
-    void filter(const uchar *prev, const uchar *cur, uchar *out)
+    // row) into `out`, which gets the filter byte followed by the row; returns the cost of
+    // the chosen filter.
+    quint64 filter(const uchar *prev, const uchar *cur, uchar *out)
     {
         const std::array<quint64, FilterCount> cost {
             applyFilter<None>(prev, cur, m_rowBytes, m_bpp, candidate(None)),
@@ -146,9 +148,10 @@ public:
             applyFilter<Average>(prev, cur, m_rowBytes, m_bpp, candidate(Average)),
             applyFilter<Paeth>(prev, cur, m_rowBytes, m_bpp, candidate(Paeth)),
         };
-        const auto best = uchar(std::min_element(cost.begin(), cost.end()) - cost.begin());
-        out[0] = best;
-        std::memcpy(out + 1, candidate(best), size_t(m_rowBytes));
+        const auto best = std::min_element(cost.begin(), cost.end());
+        out[0] = uchar(best - cost.begin());
+        std::memcpy(out + 1, candidate(out[0]), size_t(m_rowBytes));
+        return *best;
     }
 
 private:
@@ -159,7 +162,8 @@ private:
     std::vector<uchar> m_candidates;
 };
 
-void filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uchar *out)
+// Filters rows [firstRow, endRow) and adds their cost to `cost`.
+void filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uchar *out, quint64 &cost)
 {
     const int bpp = withAlpha ? 4 : 3;
     const qsizetype rowBytes = qsizetype(image.width()) * bpp;
@@ -172,35 +176,51 @@ void filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, u
     RowFilter rowFilter(rowBytes, bpp);
     for (int y = firstRow; y < endRow; ++y) {
         unpackRow(image, y, withAlpha, cur);
-        rowFilter.filter(prev, cur, out + qsizetype(y) * (rowBytes + 1));
+        cost += rowFilter.filter(prev, cur, out + qsizetype(y) * (rowBytes + 1));
         std::swap(prev, cur);
     }
 }
 
 // The filtered rows (filter byte + samples each), as the image data stream wants them
-// before compression. Bands of rows are independent, so they are filtered in parallel.
-std::unique_ptr<uchar[]> filteredRows(const QImage &image, bool withAlpha, qsizetype size)
+// before compression, and the sum of their costs. Bands of rows are independent, so they
+// are filtered in parallel.
+struct FilteredRows {
+    std::unique_ptr<uchar[]> data;
+    quint64 cost = 0;
+};
+
+FilteredRows filteredRows(const QImage &image, bool withAlpha, qsizetype size)
 {
-    std::unique_ptr<uchar[]> out(new uchar[size_t(size)]);
+    FilteredRows rows { std::unique_ptr<uchar[]>(new uchar[size_t(size)]) };
     const int height = image.height();
     const int threads = std::clamp(height / kMinRowsPerThread, 1, QThread::idealThreadCount());
+    std::vector<quint64> costs(size_t(threads), 0);
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
         helpers.emplace_back(filterRows, std::cref(image), withAlpha, int(qint64(height) * t / threads),
-            int(qint64(height) * (t + 1) / threads), out.get());
+            int(qint64(height) * (t + 1) / threads), rows.data.get(), std::ref(costs[size_t(t)]));
     }
-    filterRows(image, withAlpha, 0, height / threads, out.get());
+    filterRows(image, withAlpha, 0, height / threads, rows.data.get(), costs[0]);
     for (std::thread &helper : helpers)
         helper.join();
-    return out;
+    for (quint64 cost : costs)
+        rows.cost += cost;
+    return rows;
 }
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
 };
-} // namespace
 
-QByteArray encodePng(const QImage &source, int compressionLevel)
+// The level the caller asked for, or the one for rows of this mean cost per byte.
+int compressionLevelFor(const FilteredRows &rows, qsizetype rawSize, std::optional<int> requested)
+{
+    if (requested)
+        return *requested;
+    return double(rows.cost) / double(rawSize) >= kNoisyMeanCost ? kNoisyPngCompressionLevel : kPngCompressionLevel;
+}
+
+QByteArray encode(const QImage &source, std::optional<int> requestedLevel)
 {
     if (source.isNull())
         return {};
@@ -217,8 +237,9 @@ QByteArray encodePng(const QImage &source, int compressionLevel)
 
     const bool withAlpha = !isOpaque(image);
     const qsizetype rawSize = (qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1) * image.height();
+    FilteredRows rows = filteredRows(image, withAlpha, rawSize);
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(compressionLevel));
+        libdeflate_alloc_compressor(compressionLevelFor(rows, rawSize, requestedLevel)));
     if (!compressor)
         return {};
 
@@ -241,12 +262,9 @@ QByteArray encodePng(const QImage &source, int compressionLevel)
     finishChunk(ihdr, "IHDR", 13);
 
     uchar *idat = out + headerSize;
-    qsizetype compressed = 0;
-    {
-        const std::unique_ptr<uchar[]> raw = filteredRows(image, withAlpha, rawSize);
-        compressed = qsizetype(
-            libdeflate_zlib_compress(compressor.get(), raw.get(), size_t(rawSize), idat + 8, size_t(bound)));
-    }
+    const auto compressed = qsizetype(
+        libdeflate_zlib_compress(compressor.get(), rows.data.get(), size_t(rawSize), idat + 8, size_t(bound)));
+    rows.data.reset(); // before the squeeze below copies the result
     if (compressed == 0)
         return {};
     uchar *iend = idat + finishChunk(idat, "IDAT", compressed);
@@ -254,4 +272,15 @@ QByteArray encodePng(const QImage &source, int compressionLevel)
     png.resize(iend + trailerSize - out);
     png.squeeze(); // callers keep many results; give back the unused compression bound
     return png;
+}
+} // namespace
+
+QByteArray encodePng(const QImage &image)
+{
+    return encode(image, std::nullopt);
+}
+
+QByteArray encodePng(const QImage &image, int compressionLevel)
+{
+    return encode(image, compressionLevel);
 }

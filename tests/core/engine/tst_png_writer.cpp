@@ -101,6 +101,29 @@ private slots:
 
     void nullImageGivesNothing() { QVERIFY(encodePng(QImage()).isEmpty()); }
 
+    // Noise leaves large filtered bytes and gets the fast level; a gradient leaves small
+    // ones and gets the thorough level.
+    void choosesLevelByImageKind_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("level");
+        QImage gradient(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < gradient.height(); ++y) {
+            for (int x = 0; x < gradient.width(); ++x)
+                gradient.setPixel(x, y, qRgb(x * 255 / 299, y * 255 / 199, (x + y) / 2 % 256));
+        }
+        QTest::newRow("noise") << noise(300, 200, QImage::Format_RGB32) << kNoisyPngCompressionLevel;
+        QTest::newRow("gradient") << gradient << kPngCompressionLevel;
+    }
+    void choosesLevelByImageKind()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, level);
+        const int otherLevel = level == kPngCompressionLevel ? kNoisyPngCompressionLevel : kPngCompressionLevel;
+        QVERIFY(encodePng(image, level) != encodePng(image, otherLevel));
+        QCOMPARE(encodePng(image), encodePng(image, level));
+    }
+
     // Rows that repeat the one above are best predicted from above; a ramp between rows
     // of noise, from the left.
     void choosesFilterPerRow_data()
