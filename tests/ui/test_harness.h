@@ -40,6 +40,22 @@ public:
         window()->resize(420, 860);
     }
 
+    // Tests that switch the system's appearance install this before the harness starts.
+    static FakeSystemAppearance *installFakeSystemAppearance()
+    {
+        auto appearance = std::make_unique<FakeSystemAppearance>();
+        FakeSystemAppearance *installed = appearance.get();
+        PlatformServices::setSystemAppearance(std::move(appearance));
+        return installed;
+    }
+
+    // Shows the root window and waits until it is on screen.
+    void show()
+    {
+        window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+
     QString documentsDirectory() const { return m_dir.filePath(QStringLiteral("Documents")); }
     StartupSequence &startup() { return *m_startup; }
 

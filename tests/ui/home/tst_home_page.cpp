@@ -62,8 +62,7 @@ private slots:
         setOsOverride(PlatformOs::Android);
 #endif
         m_ui = std::make_unique<UiHarness>();
-        m_ui->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        m_ui->show();
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         // A phone's first start asks for consent first; these tests are about the form.
         QTest::qWait(100);

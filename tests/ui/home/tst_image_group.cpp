@@ -2,7 +2,9 @@
 #include "navigation/app_navigator.h"
 #include "test_harness.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QStyleHints>
 #include <QQuickItem>
 
 // The image group on the real QML: tiles, add tile, remove badge, gallery and dragging.
@@ -59,12 +61,16 @@ private slots:
     {
         m_ui = std::make_unique<UiHarness>();
         m_ui->window()->resize(376, 860);
-        m_ui->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        m_ui->show();
     }
     void init()
     {
-        while (NavigatorUtil::pop()) { }
+        bool closedAny = false;
+        while (NavigatorUtil::pop())
+            closedAny = true;
+        // A closing popup keeps blocking input until its exit transition has run, and a tap
+        // right after the previous test's tap on the same tile would make a double click.
+        QTest::qWait(std::max(closedAny ? 250 : 0, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50));
     }
 
     void tileSizeFollowsTheWindowWidth()
@@ -168,6 +174,8 @@ private slots:
         state()->images()->append({ FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
         QTRY_VERIFY(item(QStringLiteral("imageTile0")));
         QTRY_VERIFY(UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("thumbnailError"))->isVisible());
+        // The lone add tile sat in the middle; the first tile takes the left edge once laid out.
+        QTRY_COMPARE(item(QStringLiteral("imageTile0"))->mapToScene(QPointF(0, 0)).x(), 10.0);
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("imageTile0"))));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
     }

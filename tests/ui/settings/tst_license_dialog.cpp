@@ -88,8 +88,7 @@ private slots:
         PlatformServices::setUrlOpener(std::move(opener));
         m_ui = std::make_unique<UiHarness>();
         m_ui->window()->resize(390, 844);
-        m_ui->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        m_ui->show();
         Logger::setThreshold(LogLevel::All);
         m_logListener = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
     }

@@ -51,12 +51,9 @@ private:
 private slots:
     void initTestCase()
     {
-        auto appearance = std::make_unique<FakeSystemAppearance>();
-        m_appearance = appearance.get();
-        PlatformServices::setSystemAppearance(std::move(appearance));
+        m_appearance = UiHarness::installFakeSystemAppearance();
         m_ui = std::make_unique<UiHarness>();
-        m_ui->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        m_ui->show();
         Logger::setThreshold(LogLevel::All);
         m_logListener = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
     }
@@ -217,12 +214,14 @@ private slots:
     {
         QQuickItem *knob = UiHarness::findIn(item("autoModeSwitch"), QStringLiteral("switchKnob"));
         QVERIFY(knob);
-        const qreal on = knob->x();
+        // The knob travels rather than jumping: it passes through positions between its ends.
+        QList<qreal> positions;
+        connect(knob, &QQuickItem::xChanged, this, [&positions, knob] { positions << knob->x(); });
         UiHarness::clickItem(item("autoModeSwitch"));
         QVERIFY(!isChecked("autoModeSwitch"));
-        // The state changed at once, the knob has not: it travels over the next frames.
-        QCOMPARE(knob->x(), on);
         QTRY_COMPARE_WITH_TIMEOUT(knob->x(), 2.0, 1000);
+        disconnect(knob, &QQuickItem::xChanged, this, nullptr);
+        QVERIFY2(positions.size() >= 2, "the knob jumped to its end");
     }
 };
 

@@ -25,12 +25,9 @@ private:
 private slots:
     void initTestCase()
     {
-        auto appearance = std::make_unique<FakeSystemAppearance>();
-        m_appearance = appearance.get();
-        PlatformServices::setSystemAppearance(std::move(appearance));
+        m_appearance = UiHarness::installFakeSystemAppearance();
         m_ui = std::make_unique<UiHarness>();
-        m_ui->window()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_ui->window()));
+        m_ui->show();
     }
 
     void startupRunsEveryStepInOrderAndShowsTheHomeRoute()
