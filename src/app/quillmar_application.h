@@ -8,4 +8,8 @@ class QuillmarApplication : public QApplication {
 public:
     QuillmarApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    // A session that ends (SIGTERM, SIGINT) closes the app the way closing its window does.
+    void quitOnTerminationSignals();
 };
