@@ -1,33 +1,14 @@
 #include "engine/image_loader.h"
 #include "engine/watermark_error.h"
+#include "test_images.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
 
 namespace {
-QByteArray encode(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-QImage noise(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, state >> 8);
-        }
-    }
-    return image;
-}
+using TestImages::encode;
+using TestImages::noise;
 
 quint32 crc32(const QByteArray &data)
 {

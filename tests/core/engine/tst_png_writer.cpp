@@ -1,4 +1,5 @@
 #include "engine/png_writer.h"
+#include "test_images.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -7,22 +8,7 @@
 #include <QtEndian>
 
 namespace {
-quint32 randomWord(quint32 &state)
-{
-    state = state * 1664525u + 1013904223u;
-    return state;
-}
-
-QImage noise(int width, int height, QImage::Format format)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    quint32 state = 99;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, randomWord(state));
-    }
-    return image.convertToFormat(format);
-}
+QImage noise(int width, int height, QImage::Format format) { return TestImages::noise(width, height, format, 99); }
 
 // The chunks' data of one type, concatenated.
 QByteArray chunkData(const QByteArray &png, const QByteArray &type)

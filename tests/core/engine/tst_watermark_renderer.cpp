@@ -2,8 +2,8 @@
 #include "engine/watermark_error.h"
 #include "engine/watermark_renderer.h"
 #include "logger/logger.h"
+#include "test_images.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QTest>
@@ -12,14 +12,7 @@
 #include <set>
 
 namespace {
-QByteArray encode(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using TestImages::encode;
 
 QImage filled(int width, int height, QColor color)
 {
