@@ -40,7 +40,23 @@ private:
         state()->images()->append(entries);
         // Tiles of the previous list are deleted later; let them go before looking up tiles.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(50);
+        waitForLayout();
+    }
+
+    // The grid places its tiles on its next layout pass; until then a new tile and the add
+    // tile may share a place, and a tap would reach the wrong one.
+    void waitForLayout()
+    {
+        const int count = state()->images()->count();
+        if (count == 0)
+            return; // a lone add tile is centred instead
+        const int places = count + (state()->canAdd() ? 1 : 0);
+        const int size = HomePageState::tileSizeFor(m_ui->window()->width());
+        for (int index = 0; index < places; ++index) {
+            const QString name = index < count ? QStringLiteral("imageTile%1").arg(index) : QStringLiteral("addTile");
+            QTRY_VERIFY(item(name));
+            QTRY_COMPARE(item(name)->position(), QPointF((index % 3) * (size + 8), (index / 3) * (size + 4)));
+        }
     }
 
     QStringList order() const
@@ -98,8 +114,7 @@ private slots:
         QVERIFY(item(QStringLiteral("addTile"))->isVisible());
         state()->images()->append({ photo(QStringLiteral("8.png"), Qt::red) });
         QTRY_VERIFY(!item(QStringLiteral("addTile"))->isVisible());
-        // The grid places a new tile on its next layout pass.
-        QTRY_VERIFY(item(QStringLiteral("imageTile8"))->x() > 0);
+        waitForLayout();
         QQuickItem *badge = UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("removeBadge"));
         UiHarness::clickItem(badge);
         QTRY_COMPARE(state()->images()->count(), 8);
@@ -174,8 +189,7 @@ private slots:
         state()->images()->append({ FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
         QTRY_VERIFY(item(QStringLiteral("imageTile0")));
         QTRY_VERIFY(UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("thumbnailError"))->isVisible());
-        // The lone add tile sat in the middle; the first tile takes the left edge once laid out.
-        QTRY_COMPARE(item(QStringLiteral("imageTile0"))->mapToScene(QPointF(0, 0)).x(), 10.0);
+        waitForLayout();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("imageTile0"))));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
     }

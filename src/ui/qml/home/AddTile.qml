@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Quillmar
 
 // The tile that adds photos; it takes part in dragging like the photos do.
-AbstractButton {
+Rectangle {
     id: tile
     required property Item group
     readonly property int tileIndex: group.imageCount
@@ -12,35 +11,35 @@ AbstractButton {
     width: group.tileSize
     height: group.tileSize
     opacity: group.dragIndex === tileIndex ? 0.2 : 1.0
-    focusPolicy: Qt.StrongFocus
+    radius: 8
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? AppTheme.accent : AppTheme.border
+    color: AppTheme.isDark ? "#33FFFFFF" : "#FAFAFA"
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
     Accessible.name: "Add images"
-    onClicked: group.homeState.pickImages()
-    onPressAndHold: group.beginDrag(tileIndex, Qt.point(x + width / 2, y + height / 2))
-    onReleased: {
-        if (group.dragIndex === tileIndex)
-            group.endDrag(Qt.point(x + width / 2, y + height / 2));
-    }
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: group.homeState.pickImages()
+    Keys.onReturnPressed: group.homeState.pickImages()
+    Keys.onEnterPressed: group.homeState.pickImages()
+    Keys.onSpacePressed: group.homeState.pickImages()
 
-    background: Rectangle {
-        radius: 8
-        border.width: tile.visualFocus ? 2 : 1
-        border.color: tile.visualFocus ? AppTheme.accent : AppTheme.border
-        color: AppTheme.isDark ? "#33FFFFFF" : "#FAFAFA"
-        // The pressed ripple of the toolkit's buttons, kept simple.
-        Rectangle {
-            anchors.fill: parent
-            radius: parent.radius
-            color: tile.pressed ? "#221E90FF" : "transparent"
-        }
+    // The pressed feedback of the toolkit's buttons, kept simple.
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        color: touch.pressed ? "#221E90FF" : "transparent"
     }
-    contentItem: Item {
-        SvgIcon {
-            anchors.centerIn: parent
-            name: "add"
-            size: 32
-            color: AppTheme.isDark ? "#BBBBBB" : "#9E9E9E"
-        }
+    SvgIcon {
+        anchors.centerIn: parent
+        name: "add"
+        size: 32
+        color: AppTheme.isDark ? "#BBBBBB" : "#9E9E9E"
+    }
+
+    TileTouch {
+        id: touch
+        group: tile.group
+        tileIndex: tile.tileIndex
+        onTapped: tile.group.homeState.pickImages()
     }
 }

@@ -66,25 +66,11 @@ Item {
         }
     }
 
-    MouseArea {
-        id: touch
+    TileTouch {
         objectName: "tileTouch"
-        anchors.fill: parent
-        pressAndHoldInterval: 500
-        onClicked: tile.group.homeState.openImage(tile.tileIndex)
-        onPressAndHold: mouse => {
-            preventStealing = true;
-            tile.group.beginDrag(tile.tileIndex, mapToItem(tile.group, mouse.x, mouse.y));
-        }
-        onPositionChanged: mouse => {
-            if (tile.group.dragIndex === tile.tileIndex)
-                tile.group.dragPoint = mapToItem(tile.group, mouse.x, mouse.y);
-        }
-        onReleased: mouse => {
-            preventStealing = false;
-            if (tile.group.dragIndex === tile.tileIndex)
-                tile.group.endDrag(mapToItem(tile.group, mouse.x, mouse.y));
-        }
+        group: tile.group
+        tileIndex: tile.tileIndex
+        onTapped: tile.group.homeState.openImage(tile.tileIndex)
     }
 
     RoundButton {
