@@ -56,8 +56,8 @@ void AppNavigator::invoke(int routeId, const QString &action, const QVariant &ar
     for (const Entry &entry : m_routes) {
         if (entry.id != routeId)
             continue;
-        const auto it = entry.spec.actions.find(action);
-        if (it != entry.spec.actions.end()) {
+        const auto it = entry.route.actions.find(action);
+        if (it != entry.route.actions.end()) {
             // The action may pop this very route: keep the callable alive while it runs.
             const auto callable = it->second;
             callable(argument);
@@ -68,14 +68,14 @@ void AppNavigator::invoke(int routeId, const QString &action, const QVariant &ar
 
 QString AppNavigator::topRouteName() const
 {
-    return m_routes.empty() ? QStringLiteral("home") : m_routes.back().spec.name;
+    return m_routes.empty() ? QStringLiteral("home") : m_routes.back().route.name;
 }
 
 QStringList AppNavigator::routeNames() const
 {
     QStringList names { QStringLiteral("home") };
     for (const Entry &entry : m_routes)
-        names << entry.spec.name;
+        names << entry.route.name;
     return names;
 }
 
@@ -90,21 +90,21 @@ QVariant AppNavigator::data(const QModelIndex &index, int role) const
     case RouteIdRole:
         return entry.id;
     case NameRole:
-        return entry.spec.name;
+        return entry.route.name;
     case KindRole:
-        return int(entry.spec.kind);
+        return int(entry.route.kind);
     case SourceRole:
-        return entry.spec.source;
+        return entry.route.source;
     case PropertiesRole:
-        return entry.spec.properties;
+        return entry.route.properties;
     case DismissOnOutsideTapRole:
-        return entry.spec.dismissOnOutsideTap;
+        return entry.route.dismissOnOutsideTap;
     case DismissOnDragRole:
-        return entry.spec.dismissOnDrag;
+        return entry.route.dismissOnDrag;
     case ShowDragHandleRole:
-        return entry.spec.showDragHandle;
+        return entry.route.showDragHandle;
     case MaxHeightFactorRole:
-        return entry.spec.maxHeightFactor;
+        return entry.route.maxHeightFactor;
     }
     return {};
 }

@@ -74,7 +74,7 @@ private:
     AppNavigator() = default;
     struct Entry {
         int id;
-        RouteSpec spec;
+        RouteSpec route;
     };
     std::vector<Entry> m_routes;
     int m_nextId = 1;
