@@ -18,6 +18,15 @@ const QList<QMColor> &palette()
     return colors;
 }
 
+std::optional<QMColor> paletteColorByValue(quint32 value)
+{
+    for (const QMColor &color : palette()) {
+        if (color.value == value)
+            return color;
+    }
+    return std::nullopt;
+}
+
 std::optional<QMColor> paletteColorByName(const QString &name)
 {
     for (const QMColor &color : palette()) {

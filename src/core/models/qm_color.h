@@ -18,6 +18,9 @@ struct QMColor {
 // The six colours, in the order of the colour sheet.
 const QList<QMColor> &palette();
 
+// The entry of an ARGB value, when the palette has it.
+std::optional<QMColor> paletteColorByValue(quint32 value);
+
 // Case-insensitive lookup by English name ("red", "Grey").
 std::optional<QMColor> paletteColorByName(const QString &name);
 

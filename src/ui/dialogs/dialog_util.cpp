@@ -1,6 +1,5 @@
 #include "dialog_util.h"
 
-#include "models/qm_color.h"
 #include "navigation/app_navigator.h"
 #include "settings/license_dialog.h"
 #include "utils/string_util.h"
@@ -53,11 +52,7 @@ void DialogUtil::showQMColorModal(quint32 value, std::function<void(quint32)> on
     route.name = QStringLiteral("colorSheet");
     route.kind = RouteSpec::BottomSheet;
     route.source = dialogSource(QStringLiteral("QMColorModal.qml"));
-    QVariantList colors;
-    for (const QMColor &color : palette())
-        colors << QVariantMap { { QStringLiteral("value"), color.value }, { QStringLiteral("name"), color.name },
-            { QStringLiteral("zhName"), color.zhName } };
-    route.properties = { { QStringLiteral("value"), value }, { QStringLiteral("colors"), colors } };
+    route.properties = { { QStringLiteral("value"), value } };
     route.dismissOnOutsideTap = false;
     route.dismissOnDrag = false;
     route.actions[QStringLiteral("onSelected")] = [onSelected = std::move(onSelected)](const QVariant &argument) {

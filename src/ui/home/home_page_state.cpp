@@ -56,12 +56,8 @@ QString HomePageState::colorName() const
 {
     const QString languageCode = appLocaleLanguageCode(LocaleSettings::instance().currentLocale());
     printDebugLog(QStringLiteral("languageCode: ") + languageCode);
-    const quint32 value = m_color->value().toUInt();
-    for (const QMColor &color : palette()) {
-        if (color.value == value)
-            return color.displayName(languageCode);
-    }
-    return QString();
+    const auto color = paletteColorByValue(m_color->value().toUInt());
+    return color ? color->displayName(languageCode) : QString();
 }
 
 bool HomePageState::isMobile() const { return ::isMobile(); }

@@ -166,17 +166,19 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
     runInBackground<ReadOutcome>(
         this,
         [files] {
-            const QList<FileWrapper> entries = QtConcurrent::blockingMapped(files, [](const PickedFile &file) {
+            const QList<ReadOutcome> reads = QtConcurrent::blockingMapped(files, [](const PickedFile &file) {
                 QFile source(file.path);
                 if (!source.open(QIODevice::ReadOnly))
-                    return FileWrapper { file.path, QByteArray(), QString() };
-                return FileWrapper { file.path, source.readAll(), file.name };
+                    return ReadOutcome { {}, QStringLiteral("cannot read ") + file.path };
+                return ReadOutcome { { FileWrapper { file.path, source.readAll(), file.name } }, QString() };
             });
-            for (const FileWrapper &entry : entries) {
-                if (entry.name.isEmpty())
-                    return ReadOutcome { {}, QStringLiteral("cannot read ") + entry.path };
+            ReadOutcome pick;
+            for (const ReadOutcome &read : reads) {
+                if (!read.error.isEmpty())
+                    return ReadOutcome { {}, read.error };
+                pick.entries += read.entries;
             }
-            return ReadOutcome { entries, QString() };
+            return pick;
         },
         [this](const ReadOutcome &outcome) {
             if (outcome.error.isEmpty())

@@ -9,7 +9,6 @@ Item {
     objectName: "colorModal"
     property int routeId
     property var value
-    property var colors: []
 
     implicitWidth: 400
     implicitHeight: Math.min(400, header.height + 1 + list.contentHeight)
@@ -52,15 +51,15 @@ Item {
         width: parent.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: sheet.colors
+        model: ColorPalette.entries
         delegate: ItemDelegate {
             id: row
             required property var modelData
             readonly property bool selected: modelData.value === sheet.value
-            objectName: "colorRow_" + modelData.name
+            objectName: "colorRow_" + modelData.englishName
             width: ListView.view.width
             height: 48
-            text: Tr.languageCode === "zh" ? modelData.zhName : modelData.name
+            text: modelData.name
             Accessible.name: text
             Accessible.checked: selected
             background: Rectangle {
