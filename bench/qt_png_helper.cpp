@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bench helper, built by run.sh against the project's build tree.
 //   qt_png_helper plain IN OUT     decode with Qt, write with Qt's own PNG writer
 //   qt_png_helper stamp IN OUT     stamp with the engine, then write with Qt's own PNG writer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares quillmar-stamp with plain JPEG-to-PNG conversions on 12-megapixel photos:
 # wall time (median), peak memory and output size, and ratios to `vips copy`.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build-engine, built with quillmar-stamp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build-time settings: crash-report endpoint key, source revision, web site root.
 # They come from CMake cache variables; a `.env` file at the project root (KEY=value
 # lines) fills in any that were not given on the command line. The values end up in a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages that building, running and testing Quillmar need.
 # Idempotent: packages already present are skipped, and apt-get is not touched at all
 # when nothing is missing.

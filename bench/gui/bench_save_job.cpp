@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the save job as the user meets it: from pressing Save to the success message
 // for nine 12-megapixel photos, and the longest time the GUI event loop went without
 // running while the job worked. Usage: bench_save_job [PHOTO...] (default: nine generated

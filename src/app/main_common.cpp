@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "main_common.h"
 
 #include "app/app_manager.h"

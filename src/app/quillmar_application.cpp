@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "quillmar_application.h"
 
 #include "app/error_reporting.h"

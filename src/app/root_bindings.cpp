@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "root_bindings.h"
 
 #include "app/error_reporting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/app_manager.h"
 #include "stamp_options.h"
 #include "stamp_runner.h"

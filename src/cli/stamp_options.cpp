@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stamp_options.h"
 
 #include "engine/watermark_renderer.h"

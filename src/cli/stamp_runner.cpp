@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stamp_runner.h"
 
 #include "engine/new_file_writer.h"

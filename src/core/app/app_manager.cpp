@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app_manager.h"
 
 #include "quillmar_build_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "error_reporting.h"
 
 #include "constants/qm_env.h"

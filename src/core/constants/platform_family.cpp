@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform_family.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qm_env.h"
 
 #include "quillmar_build_settings.h"

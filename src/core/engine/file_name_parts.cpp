@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "file_name_parts.h"
 
 FileNameParts splitFileName(const QString &name)

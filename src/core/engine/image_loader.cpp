@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "image_loader.h"
 
 #include "watermark_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "new_file_writer.h"
 
 #include "file_name_parts.h"

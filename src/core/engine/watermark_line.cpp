@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watermark_line.h"
 
 #include "watermark_error.h"

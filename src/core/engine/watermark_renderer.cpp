@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watermark_renderer.h"
 
 #include "constants/platform_family.h"

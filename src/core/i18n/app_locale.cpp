@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app_locale.h"
 
 QString appLocaleLanguageCode(AppLocale locale)

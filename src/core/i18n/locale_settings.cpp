@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "locale_settings.h"
 
 #include "app_locale_utils.h"

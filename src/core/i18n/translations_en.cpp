@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translations.h"
 
 // The English texts, the base language of the tables. Spaces at either end are part of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translations_it.h"
 
 // Spaces at either end are part of the texts: the licence sentence is assembled from pieces.

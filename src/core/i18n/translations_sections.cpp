@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translations_sections.h"
 
 #include "translations_visitor.h"

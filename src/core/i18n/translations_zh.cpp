@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translations_zh.h"
 
 // Kept exactly as the product has always shipped them: the two permission descriptions use a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qm_color.h"
 
 QString QMColor::displayName(const QString &languageCode) const

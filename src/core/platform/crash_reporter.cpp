@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "crash_reporter.h"
 
 CrashReporterOptions crashReporterOptions(const QString &dsn)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "phone_services.h"
 
 #include "engine/new_file_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform_services.h"
 
 #include "constants/platform_family.h"

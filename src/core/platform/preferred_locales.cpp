@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "preferred_locales.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "json_container.h"
 
 #include "logger/logger.h"

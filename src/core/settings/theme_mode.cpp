@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "theme_mode.h"
 
 #include "utils/string_util.h"

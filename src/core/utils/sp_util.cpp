@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sp_util.h"
 
 #include <QMutex>

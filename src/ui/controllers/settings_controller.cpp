@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings_controller.h"
 
 #include "logger/logger.h"

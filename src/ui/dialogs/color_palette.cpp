@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "color_palette.h"
 
 #include "i18n/locale_settings.h"

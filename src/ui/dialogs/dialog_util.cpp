@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dialog_util.h"
 
 #include "navigation/app_navigator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stamped_image_provider.h"
 
 #include <QImage>

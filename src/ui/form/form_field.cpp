@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "form_field.h"
 
 FormField::FormField(const QString &name, const QVariant &initialValue, Validator validator, QObject *parent)

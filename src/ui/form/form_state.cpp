@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "form_state.h"
 
 FormField *FormState::addField(const QString &name, const QVariant &initialValue, FormField::Validator validator)

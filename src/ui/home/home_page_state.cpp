@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "home_page_state.h"
 
 #include "app/app_config.h"

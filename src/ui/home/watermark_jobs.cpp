@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "watermark_jobs.h"
 
 #include "app/app_config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translation_map.h"
 
 #include "i18n/translations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "translation_provider.h"
 
 #include "i18n/locale_settings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loading_overlay.h"
 
 #include <QJSEngine>

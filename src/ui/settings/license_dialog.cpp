@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "license_dialog.h"
 
 #include "app/app_config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings_sheet.h"
 
 #include "controllers/settings_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app_theme.h"
 
 #include "controllers/settings_controller.h"

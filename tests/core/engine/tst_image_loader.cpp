@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/image_loader.h"
 #include "engine/watermark_error.h"
 #include "test_images.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/new_file_writer.h"
 
 #include <QDir>

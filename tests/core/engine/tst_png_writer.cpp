@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/png_writer.h"
 #include "test_images.h"
 

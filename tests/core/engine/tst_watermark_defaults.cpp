@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "constants/platform_family.h"
 #include "engine/watermark_renderer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/watermark_error.h"
 #include "engine/watermark_line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/app_config.h"
 #include "app/app_manager.h"
 #include "constants/platform_family.h"

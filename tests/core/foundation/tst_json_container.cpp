@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/json_container.h"
 #include "settings/theme_mode.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "utils/sp_util.h"
 
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "i18n/app_locale_utils.h"
 #include "i18n/locale_settings.h"
 #include "platform/preferred_locales.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "i18n/app_locale_utils.h"
 #include "platform/preferred_locales.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "i18n/translations.h"
 #include "i18n/translations_it.h"
 #include "i18n/translations_zh.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "home/home_page_state.h"
 #include "navigation/app_navigator.h"
 #include "test_harness.h"

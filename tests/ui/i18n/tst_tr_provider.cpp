@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/app_config.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translation_provider.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "home/image_list_model.h"
 
 #include <QAbstractItemModelTester>

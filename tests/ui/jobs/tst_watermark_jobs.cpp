@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/app_config.h"
 #include "app/error_reporting.h"
 #include "constants/platform_family.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "constants/platform_family.h"
 #include "constants/qm_env.h"
 #include "dialogs/dialog_util.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controllers/settings_controller.h"
 #include "registry/instance_registry.h"
 #include "settings/theme_storage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "controllers/settings_controller.h"
 #include "dialogs/dialog_util.h"
 #include "logger/logger.h"

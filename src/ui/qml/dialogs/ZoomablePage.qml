@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 import QtQuick
 
 // One gallery page: the image fitted whole at first, then zoomed and panned freely.

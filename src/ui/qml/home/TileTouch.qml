@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 import QtQuick
 
 // Taps and the long press that picks a tile of the image group up, shared by every tile.

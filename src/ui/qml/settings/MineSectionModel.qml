@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 import QtQml
 
 // The data of one settings row: its label and the control at its right end.
