@@ -68,7 +68,7 @@ QString outputName(const QString &sourceName, const QDateTime &localTime)
     return parts.stem + QLatin1Char('_') + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + parts.extension;
 }
 
-std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params)
+QImage stampWatermark(const WatermarkParams &params)
 {
     const double fontSize = params.fontSize.value_or(initialFontSize());
     const double textGap = params.textGap.value_or(initialGap());
@@ -112,8 +112,18 @@ std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params)
         }
     }
 
-    QByteArray png = encodePng(canvas);
+    return canvas;
+}
+
+std::optional<ReturnWrapper> encodeStamped(const QImage &stamped, const QString &sourceName)
+{
+    QByteArray png = encodePng(stamped);
     if (png.isEmpty())
         return std::nullopt;
-    return ReturnWrapper { std::move(png), outputName(params.name, QDateTime::currentDateTime()) };
+    return ReturnWrapper { std::move(png), outputName(sourceName, QDateTime::currentDateTime()) };
+}
+
+std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params)
+{
+    return encodeStamped(stampWatermark(params), params.name);
 }

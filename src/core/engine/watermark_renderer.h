@@ -32,10 +32,10 @@ double initialFontSize();
 double initialGap();
 
 // Stamps the text over the photo as rows of repeated copies running parallel to its
-// diagonal (top-left to bottom-right) and encodes the result as PNG at the photo's full,
-// upright size. The output is named by outputName() at the current local time.
+// diagonal (top-left to bottom-right), at the photo's full, upright size. The preview
+// shows these pixels; saving encodes them with encodeStamped().
 //
-// Returns nothing when the PNG encoder yields no bytes. Throws WatermarkError
+// Throws WatermarkError
 // (watermark_error.h, a QException and so a std::exception) when the bytes are not a
 // decodable photo (see loadImage), when the opacity is outside 0..1, the font size is
 // not positive or a gap is negative or not finite, or when a copy plus its gap or a row
@@ -43,6 +43,13 @@ double initialGap();
 //
 // Pure and thread-safe: call it from any worker thread, several at once. It needs a
 // QGuiApplication to exist, for the fonts.
+QImage stampWatermark(const WatermarkParams &params);
+
+// Encodes stamped pixels as PNG, named by outputName() at the current local time.
+// Returns nothing when the PNG encoder yields no bytes. Thread-safe.
+std::optional<ReturnWrapper> encodeStamped(const QImage &stamped, const QString &sourceName);
+
+// stampWatermark() then encodeStamped(): one photo from source bytes to a saved result.
 std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params);
 
 // "passport.jpg" at 2026-12-15 10:00:00 gives "passport_2026-12-15_10-00-00.jpg": the
