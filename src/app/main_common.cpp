@@ -3,6 +3,7 @@
 
 #include "app/app_manager.h"
 #include "app/error_reporting.h"
+#include "concurrency/background_work.h"
 #include "constants/qm_env.h"
 #include "controllers/settings_controller.h"
 #include "logger/logger.h"
@@ -15,6 +16,7 @@
 #include "settings/theme_storage.h"
 #include "utils/sp_util.h"
 
+#include <QQuickStyle>
 #include <QStandardPaths>
 
 StartupSequence::StartupSequence(Options options)
@@ -64,6 +66,10 @@ void StartupSequence::run()
     step(QStringLiteral("root"), [this] {
         if (!m_options.loadRoot)
             return;
+        configureAllocatorForLargeImages();
+        // The views are written for Material. Without a style set, Qt picks Fusion on
+        // Linux desktops, whose busy indicator is repainted with QPainter on every frame.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         installUiPlatformServices(*m_engine);
     });

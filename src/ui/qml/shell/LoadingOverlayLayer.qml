@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Quillmar
 
 // Above every route: while the overlay is up, a transparent barrier swallows all input.
@@ -19,6 +20,8 @@ Popup {
     padding: 0
     visible: LoadingOverlay.visible
     background: Item {}
+    // Up in the frame after the click: a job's first feedback must not fade in.
+    enter: Transition {}
 
     contentItem: Item {
         Rectangle {
@@ -39,6 +42,15 @@ Popup {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: LoadingOverlay.state === LoadingOverlay.Busy
                     running: visible
+                    Material.accent: "white"
+                }
+                Text {
+                    objectName: "overlayProgress"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: LoadingOverlay.state === LoadingOverlay.Busy && text.length > 0
+                    color: "white"
+                    font.pixelSize: 15
+                    text: LoadingOverlay.progress
                 }
                 Text {
                     objectName: "overlayIcon"
