@@ -15,6 +15,8 @@
 #include "quillmar_application.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -102,6 +104,18 @@ void resetPeakMemory()
         clear.write("5");
 }
 
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 void settle(int milliseconds) { QTest::qWait(milliseconds); }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
@@ -116,6 +130,9 @@ int main(int argc, char **argv)
         return 2;
     }
     QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmar"));
+    QCoreApplication::setApplicationName(QStringLiteral("QuillmarBench"));
     StartupSequence startup({ Flavor::free, home.filePath(QStringLiteral("Documents")), true });
     startup.run();
     QTemporaryDir out;
@@ -125,7 +142,7 @@ int main(int argc, char **argv)
     window->resize(1280, 1000);
     window->show();
     QTest::qWaitForWindowExposed(window);
-    const auto find = [window](const char *name) { return window->contentItem()->findChild<QQuickItem *>(QLatin1String(name)); };
+    const auto find = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
     auto *state = find("homePage")->property("homeState").value<HomePageState *>();
     FrameClock frames(window);
     settle(1000);
@@ -152,28 +169,30 @@ int main(int argc, char **argv)
         scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
         settle(300);
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        bool done = false;
-        auto connection = QObject::connect(&state->jobs(), finished, [&done] { done = true; });
+        QEventLoop untilFinished;
+        auto connection = QObject::connect(&state->jobs(), finished, &untilFinished, &QEventLoop::quit);
         const qint64 clicked = frames.now();
         qint64 overlayUp = -1;
+        qint64 storingFrom = -1; // the count starts again at 0 when storing begins
+        int countStarts = 0;
         auto overlayWatch = QObject::connect(&LoadingOverlay::instance(), &LoadingOverlay::changed, [&] {
             if (overlayUp < 0 && LoadingOverlay::instance().state() == LoadingOverlay::Busy)
                 overlayUp = frames.now();
+            if (LoadingOverlay::instance().progress().startsWith(QLatin1String("0 /")) && ++countStarts == 2)
+                storingFrom = frames.now();
         });
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-        QElapsedTimer timeout;
-        timeout.start();
-        while (!done && timeout.elapsed() < 600000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QTimer::singleShot(600000, &untilFinished, &QEventLoop::quit);
+        untilFinished.exec();
         const qint64 ended = frames.now();
         QObject::disconnect(connection);
         QObject::disconnect(overlayWatch);
         const qint64 overlayFrame = overlayUp < 0 ? -1 : frames.firstFrameAfter(overlayUp);
         struct Result {
-            double overlayVisible, longestGap, total;
+            double overlayVisible, longestGap, total, storing;
         };
         return Result { overlayFrame < 0 ? -1 : ms(overlayFrame - clicked), ms(frames.longestGap(clicked, ended)),
-            ms(ended - clicked) };
+            ms(ended - clicked), storingFrom < 0 ? 0 : ms(ended - storingFrom) };
     };
 
     const auto preview = clickAndWait("previewBtn", &WatermarkJobs::previewFinished);
@@ -194,8 +213,9 @@ int main(int argc, char **argv)
         static_cast<long long>(photos.size()));
     std::printf("preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
         preview.overlayVisible, preview.longestGap, preview.total);
-    std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms (%s)\n",
-        save.overlayVisible, save.longestGap, save.total, qPrintable(message));
+    std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms "
+                "(storing the last %.0f ms) (%s)\n",
+        save.overlayVisible, save.longestGap, save.total, save.storing, qPrintable(message));
     std::printf("memory (MB): empty window %ld, nine photos added %ld, gallery open %ld, gallery closed %ld, "
                 "before save %ld, peak during save %ld, after the message %ld\n",
         emptyWindow, withPhotos, galleryOpen, galleryClosed, beforeSave, peakSave, afterSave);

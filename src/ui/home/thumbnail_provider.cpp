@@ -5,10 +5,12 @@
 #include "engine/display_image.h"
 #include "source_images.h"
 
-#include <QRunnable>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThreadPool>
 
 #include <exception>
+#include <memory>
 
 namespace {
 // Without a size from QML, a fitted photo is at most this large on its longer side.
@@ -22,49 +24,79 @@ QRect parseRegion(const QString &text)
     return QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
 }
 
-class ThumbnailResponse : public QQuickImageResponse, public QRunnable {
+// Decodes on the pool and hands the picture to its response through a queued call. QML
+// may drop a response (its Image changed source or went away) while the decode runs, so
+// the task never touches the response itself: it reaches it only through the exchange,
+// which the response empties when it is destroyed, and a queued call to a destroyed
+// object is never delivered.
+class ThumbnailResponse;
+struct Exchange {
+    QMutex mutex;
+    ThumbnailResponse *response = nullptr;
+};
+
+class ThumbnailResponse : public QQuickImageResponse {
 public:
     ThumbnailResponse(const QString &id, const QSize &requestedSize)
-        : m_id(id)
-        , m_requestedSize(requestedSize)
+        : m_exchange(std::make_shared<Exchange>())
     {
-        setAutoDelete(false);
+        m_exchange->response = this;
+        QThreadPool::globalInstance()->start([exchange = m_exchange, id, requestedSize] {
+            lowerCurrentThreadForBackgroundWork();
+            QString error;
+            const QImage image = decode(id, requestedSize, error);
+            QMutexLocker lock(&exchange->mutex);
+            if (ThumbnailResponse *response = exchange->response) {
+                QMetaObject::invokeMethod(
+                    response, [response, image, error] { response->deliver(image, error); }, Qt::QueuedConnection);
+            }
+        });
+    }
+    ~ThumbnailResponse() override
+    {
+        QMutexLocker lock(&m_exchange->mutex);
+        m_exchange->response = nullptr;
     }
 
     QQuickTextureFactory *textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
     QString errorString() const override { return m_error; }
 
-    void run() override
+private:
+    void deliver(const QImage &image, const QString &error)
     {
-        lowerCurrentThreadForBackgroundWork();
-        const QStringList parts = m_id.split(QLatin1Char('/'));
-        const QString key = parts.value(0);
-        const auto bytes = SourceImages::instance().bytes(key);
-        if (!bytes) {
-            m_error = QStringLiteral("the photo was removed");
-        } else {
-            try {
-                if (parts.value(1) == QLatin1String("region")) {
-                    const QRect region = parseRegion(parts.value(2));
-                    if (region.isEmpty())
-                        m_error = QStringLiteral("no region asked for");
-                    else
-                        m_image = decodeRegion(*bytes, region);
-                } else {
-                    const QSize bound = m_requestedSize.isEmpty() ? QSize(kDefaultFitEdge, kDefaultFitEdge) : m_requestedSize;
-                    m_image = decodeFitted(*bytes, bound);
-                }
-            } catch (const std::exception &e) {
-                m_error = QString::fromUtf8(e.what());
-                SourceImages::instance().reportUndecodable(key, m_error);
-            }
-        }
+        m_image = image;
+        m_error = error;
         emit finished();
     }
 
-private:
-    QString m_id;
-    QSize m_requestedSize;
+    static QImage decode(const QString &id, const QSize &requestedSize, QString &error)
+    {
+        const QStringList parts = id.split(QLatin1Char('/'));
+        const QString key = parts.value(0);
+        const auto bytes = SourceImages::instance().bytes(key);
+        if (!bytes) {
+            error = QStringLiteral("the photo was removed");
+            return {};
+        }
+        try {
+            if (parts.value(1) == QLatin1String("region")) {
+                const QRect region = parseRegion(parts.value(2));
+                if (region.isEmpty()) {
+                    error = QStringLiteral("no region asked for");
+                    return {};
+                }
+                return decodeRegion(*bytes, region);
+            }
+            const QSize bound = requestedSize.isEmpty() ? QSize(kDefaultFitEdge, kDefaultFitEdge) : requestedSize;
+            return decodeFitted(*bytes, bound);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            SourceImages::instance().reportUndecodable(key, error);
+            return {};
+        }
+    }
+
+    std::shared_ptr<Exchange> m_exchange;
     QImage m_image;
     QString m_error;
 };
@@ -72,7 +104,5 @@ private:
 
 QQuickImageResponse *ThumbnailProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    auto *response = new ThumbnailResponse(id, requestedSize);
-    QThreadPool::globalInstance()->start(response);
-    return response;
+    return new ThumbnailResponse(id, requestedSize);
 }

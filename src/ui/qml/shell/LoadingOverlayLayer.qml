@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Quillmar
 
 // Above every route: while the overlay is up, a transparent barrier swallows all input.
@@ -38,11 +37,10 @@ Popup {
                 spacing: 12
                 width: Math.min(implicitWidth, layer.width - 120)
 
-                BusyIndicator {
+                StepSpinner {
+                    objectName: "overlaySpinner"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: LoadingOverlay.state === LoadingOverlay.Busy
-                    running: visible
-                    Material.accent: "white"
                 }
                 Text {
                     objectName: "overlayProgress"
