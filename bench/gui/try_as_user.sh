@@ -45,9 +45,16 @@ echo "empty window: $(rss)"
 shot 01-start
 xdotool windowsize "$WINDOW" "${SCREEN%x*}" "$(( ${SCREEN#*x} ))"
 sleep 1
-# Ctrl+O opens the picker in ~/Pictures; the file names are typed into its name field.
-xdotool key --window "$WINDOW" ctrl+o
-sleep 2
+# Without a window manager the keyboard goes where the input focus is put by hand.
+focus_newest() { xdotool windowfocus --sync "$(xdotool search --pid $APP_PID --onlyvisible | tail -1)"; }
+# The text first, while the empty page shows its field below the lone add tile.
+xdotool mousemove $(( ${SCREEN%x*} / 2 )) $(( ${SCREEN#*x} * 68 / 100 )) click 1
+sleep 0.5
+xdotool type --delay 20 "Only for ACME"
+# A click on the add tile opens the picker in ~/Pictures; the names are typed into it.
+xdotool mousemove $(( ${SCREEN%x*} / 2 )) 200 click 1
+sleep 3
+focus_newest
 shot 02-picker
 names=""
 for i in 1 2 3 4 5 6 7 8 9; do names="$names \"photo_$i.jpg\""; done
@@ -57,24 +64,23 @@ sleep 8
 echo "nine photos added: $(rss)"
 shot 03-nine-photos
 # The wheel over the first thumbnail: it scrolls the photo, then the page.
-read -r WX WY WW WH < <(xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '/X|Y|WIDTH|HEIGHT/ {printf "%s ", $2}')
-xdotool mousemove $((WX + 200)) $((WY + 200))
+xdotool mousemove 300 300
 for _ in $(seq 80); do xdotool click 5; sleep 0.02; done
 sleep 1
 shot 04-wheel-scrolled
 echo "after wheel: $(rss)"
-xdotool type --delay 20 "Only for ACME"
-sleep 0.5
+xdotool windowfocus --sync "$WINDOW"
 xdotool key ctrl+p
-watch_frames preview 25
+watch_frames preview 12
 shot 05-gallery
 echo "gallery open: $(rss)"
 xdotool key Escape
 sleep 2
 echo "gallery closed: $(rss)"
 xdotool key ctrl+s
-watch_frames save 25
+watch_frames save 16
 shot 06-folder-dialog
+focus_newest
 xdotool type --delay 5 "$OUT/saved"
 xdotool key Return
 watch_frames store 12

@@ -155,6 +155,9 @@ private slots:
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 1);
         QTest::keyClick(m_ui->window(), Qt::Key_PageUp);
         QTRY_COMPARE(pages->property("currentIndex").toInt(), 0);
+        // The keys the gallery does not use still reach the route: Escape closes it.
+        QTest::keyClick(m_ui->window(), Qt::Key_Escape);
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
     }
 };
 

@@ -27,8 +27,7 @@ Rectangle {
         else if (event.key === Qt.Key_PageDown)
             pages.incrementCurrentIndex();
         else
-            return;
-        event.accepted = true;
+            event.accepted = false; // Escape and the rest go on to the route
     }
     Component.onDestruction: if (sources.length > 0) DialogUtil.releaseGalleryImages(sources[0])
 
