@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the Debian package build-deb/quillmar_<version>_amd64.deb and checks it with lintian.
+# The package has its own build folder, configured for the /usr prefix that Debian uses
+# (the zsh completion goes where Debian's zsh looks); with ccache most objects are reused
+# from build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh dpkg-dev file lintian
+if [ ! -f build-deb/build.ninja ]; then
+    cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+        -DQUILLMAR_BUILD_TESTS=OFF
+fi
+cmake --build build-deb -j "$(nproc)"
+rm -f build-deb/quillmar_*.deb
+(cd build-deb && cpack -G DEB)
+lintian --fail-on error build-deb/quillmar_*.deb
+ls build-deb/quillmar_*.deb
