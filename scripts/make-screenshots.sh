@@ -12,11 +12,12 @@ work=$(mktemp -d)
 trap 'kill "${app_pid-}" "${xvfb_pid-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Two sample "documents" drawn here, so that no real photo ends up in the repository.
-convert -size 900x570 gradient:'#CFE3FA-#7FA8D8' -fill white -draw 'roundrectangle 40,40 860,530 30,30' \
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+convert -size 900x570 -font "$font" gradient:'#CFE3FA-#7FA8D8' -fill white -draw 'roundrectangle 40,40 860,530 30,30' \
     -fill '#7FA8D8' -draw 'rectangle 80,100 330,420' -fill '#35507A' -pointsize 44 \
     -draw "text 380,150 'IDENTITY CARD'" -pointsize 30 -draw "text 380,230 'Name: Jane Sample'" \
     -draw "text 380,290 'Born: 01.01.1990'" -draw "text 380,350 'No. X0000000'" "$work/card-front.jpg"
-convert -size 900x570 gradient:'#F6E7C8-#D9B77A' -fill '#FFFFFF' -draw 'roundrectangle 40,40 860,530 30,30' \
+convert -size 900x570 -font "$font" gradient:'#F6E7C8-#D9B77A' -fill '#FFFFFF' -draw 'roundrectangle 40,40 860,530 30,30' \
     -fill '#8A6A2F' -pointsize 40 -draw "text 90,150 'RESIDENCE PERMIT'" -pointsize 28 \
     -draw "text 90,240 'Valid until 2030'" -draw "text 90,300 'Sample City'" "$work/permit.png"
 
