@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 
 // quillmar [--help] [--version] [FILE...]: answers that need no window, and files that
 // arrive on the command line as if picked.
@@ -210,12 +211,12 @@ private slots:
 
         QStringList reported;
         setErrorReportObserverForTesting([&reported](const ErrorDetails &details) { reported << details.error; });
+        const auto stopObserving = qScopeGuard([] { setErrorReportObserverForTesting({}); });
         QStringList printed;
         const QString second = photo(QStringLiteral("second.png"), Qt::darkGreen);
         const QString text = textFile(QStringLiteral("readme.txt"));
         const QString first = photo(QStringLiteral("first.jpg"), Qt::darkRed);
         addCommandLineFiles(*home, { second, text, first }, [&printed](const QString &line) { printed << line; });
-        setErrorReportObserverForTesting({});
 
         QTRY_COMPARE(home->images()->count(), 2);
         const QStringList expected { second, first };
@@ -228,7 +229,8 @@ private slots:
         QVERIFY(!ui.find(QStringLiteral("imageTile2")));
         const QString refusal = text + QStringLiteral(": not an image this app can open");
         QCOMPARE(printed, QStringList { refusal });
-        QVERIFY2(reported.contains(refusal), qPrintable(reported.join(QLatin1Char('\n'))));
+        // Reports are started without waiting for them, like every uncaught error's.
+        QTRY_VERIFY2(reported.contains(refusal), qPrintable(reported.join(QLatin1Char('\n'))));
     }
 };
 
