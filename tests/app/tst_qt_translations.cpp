@@ -27,8 +27,12 @@ private slots:
         const QtTranslations qtTexts(settings);
         QCOMPARE(cancelText(), QStringLiteral("取消"));
 
+        // A dialog already open when the language changes follows it.
+        QDialogButtonBox open(QDialogButtonBox::Cancel);
+        QCOMPARE(open.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
         settings.setLocaleRaw(QStringLiteral("it"));
         QCOMPARE(cancelText(), QStringLiteral("Annulla"));
+        QTRY_COMPARE(open.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Annulla"));
         // Qt Quick's texts come from the same catalogues.
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Salva"));
 
