@@ -24,16 +24,17 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 qml6-module-qtquick-templates, qml6-module-qtquick-window, qml6-module-qtqml, \
 qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qt6-qpa-plugins, \
 qt6-image-formats-plugins, libqt6svg6, fonts-wqy-microhei | fonts-noto-cjk")
-# Qt's own buttons and dialogs in Italian and Chinese.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own buttons and dialogs in Italian and Chinese; native windows on Wayland (XWayland
+# serves without it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
+# CPack puts the summary first and indents these lines; an empty line separates paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "stamp a text over photos so that they cannot be reused
- Quillmar protects photos of identity documents and other pictures that have
- to be handed over: it stamps a short text over every photo as rows of
- repeated copies along the photo's diagonal, previews the results and saves
- them as PNG files. Everything happens on the computer; nothing is uploaded.
- .
- The package holds the desktop app, quillmar, and the same engine on the
- command line, quillmar-stamp.")
+    "Quillmar protects photos of identity documents and other pictures that have
+to be handed over: it stamps a short text over every photo as rows of
+repeated copies along the photo's diagonal, previews the results and saves
+them as PNG files. Everything happens on the computer; nothing is uploaded.
+
+The package holds the desktop app, quillmar, and the same engine on the
+command line, quillmar-stamp.")
 
 include(CPack)

@@ -113,9 +113,14 @@ int answerWithoutWindow(const AppCommandLine &commandLine)
     case AppCommandLine::Action::Run:
         break;
     }
-    printLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), commandLine.message));
+    printOnStandardError(commandLine.message);
     printLine(stderr, QStringLiteral("Try '%1 --help' for more information.").arg(QLatin1String(kProgram)));
     return kUsageError;
+}
+
+void printOnStandardError(const QString &problem)
+{
+    printLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), problem));
 }
 
 CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)

@@ -39,9 +39,13 @@ struct CommandLineFiles {
 CommandLineFiles sortCommandLineFiles(const QStringList &files, int room);
 
 // Adds the files to the home screen through the same path as dropped files. Each file left
-// out is reported like a failed pick, and also on `printProblem` (standard error in the app).
+// out is reported like a failed pick, and also on `printProblem`.
 void addCommandLineFiles(HomePageState &home, const QStringList &files,
     const std::function<void(const QString &)> &printProblem);
+
+// "quillmar: <problem>" on standard error, where the app prints what went wrong with its
+// command line.
+void printOnStandardError(const QString &problem);
 
 // The home screen's state under the engine's root window; nullptr before it is loaded.
 HomePageState *findHomePageState(QQmlApplicationEngine &engine);

@@ -22,8 +22,6 @@
 
 #include <QStandardPaths>
 
-#include <cstdio>
-
 StartupSequence::StartupSequence(Options options)
     : m_options(std::move(options))
 {
@@ -99,10 +97,9 @@ int runMainApp(int argc, char **argv, Flavor flavor)
     const QtTranslations qtTexts(LocaleSettings::instance());
     StartupSequence startup({ flavor, {}, true });
     startup.run();
-    if (HomePageState *home = findHomePageState(*startup.engine())) {
-        addCommandLineFiles(*home, commandLine.files, [](const QString &problem) {
-            std::fprintf(stderr, "quillmar: %s\n", qUtf8Printable(problem));
-        });
-    }
+    if (HomePageState *home = findHomePageState(*startup.engine()))
+        addCommandLineFiles(*home, commandLine.files, printOnStandardError);
+    else if (!commandLine.files.isEmpty())
+        reportUncaughtError(QStringLiteral("no home screen to add the command line's files to"), QString());
     return app.exec();
 }
