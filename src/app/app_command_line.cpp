@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QQmlApplicationEngine>
-
 #include <cstdio>
 
 namespace {
@@ -27,7 +26,8 @@ AppCommandLine usageError(const QString &message)
 QString withUsageLine(QString helpText)
 {
     const qsizetype firstLineEnd = helpText.indexOf(QLatin1Char('\n'));
-    return helpText.replace(0, firstLineEnd, QStringLiteral("Usage: %1 [options] [FILE...]").arg(QLatin1String(kProgram)));
+    return helpText.replace(
+        0, firstLineEnd, QStringLiteral("Usage: %1 [options] [FILE...]").arg(QLatin1String(kProgram)));
 }
 
 // File managers pass paths for %F, but some launchers hand over file:// URLs.
@@ -70,9 +70,8 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments)
         "nine. Everything happens on this computer: nothing is uploaded."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(
-        QStringLiteral("FILE"), QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP or TIFF)."),
-        QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP or TIFF)."), QStringLiteral("[FILE...]"));
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -82,7 +81,8 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments)
         return { AppCommandLine::Action::Help, withUsageLine(parser.helpText()), {} };
     if (parser.isSet(versionOption)) {
         initApp();
-        return { AppCommandLine::Action::Version, QStringLiteral("%1 %2").arg(QLatin1String(kProgram), appVersion()), {} };
+        const QString line = QStringLiteral("%1 %2").arg(QLatin1String(kProgram), appVersion());
+        return { AppCommandLine::Action::Version, line, {} };
     }
 
     AppCommandLine run;
@@ -140,8 +140,8 @@ CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)
     return sorted;
 }
 
-void addCommandLineFiles(HomePageState &home, const QStringList &files,
-    const std::function<void(const QString &)> &printProblem)
+void addCommandLineFiles(
+    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem)
 {
     const CommandLineFiles sorted = sortCommandLineFiles(files, ImageListModel::kMaxImages - home.images()->count());
     for (const QString &problem : sorted.refused) {

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QStringList>
 #include <QUrl>
-
 #include <functional>
 
 class HomePageState;
@@ -40,8 +39,8 @@ CommandLineFiles sortCommandLineFiles(const QStringList &files, int room);
 
 // Adds the files to the home screen through the same path as dropped files. Each file left
 // out is reported like a failed pick, and also on `printProblem`.
-void addCommandLineFiles(HomePageState &home, const QStringList &files,
-    const std::function<void(const QString &)> &printProblem);
+void addCommandLineFiles(
+    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem);
 
 // "quillmar: <problem>" on standard error, where the app prints what went wrong with its
 // command line.

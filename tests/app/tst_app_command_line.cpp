@@ -57,11 +57,10 @@ private slots:
         const auto run = int(AppCommandLine::Action::Run);
         const QString here = QDir::currentPath();
         QTest::newRow("nothing") << QStringList {} << run << QString() << QStringList {};
-        QTest::newRow("paths in order, made absolute")
-            << QStringList { "b.png", "/tmp/a.jpg", "sub/c.gif" } << run << QString()
-            << QStringList { here + "/b.png", "/tmp/a.jpg", here + "/sub/c.gif" };
-        QTest::newRow("file URL from a launcher")
-            << QStringList { "file:///tmp/with%20space.png" } << run << QString() << QStringList { "/tmp/with space.png" };
+        QTest::newRow("paths in order, made absolute") << QStringList { "b.png", "/tmp/a.jpg",
+            "sub/c.gif" } << run << QString() << QStringList { here + "/b.png", "/tmp/a.jpg", here + "/sub/c.gif" };
+        QTest::newRow("file URL from a launcher") << QStringList { "file:///tmp/with%20space.png" } << run << QString()
+                                                  << QStringList { "/tmp/with space.png" };
         QTest::newRow("after --, a name that looks like an option")
             << QStringList { "--", "--version" } << run << QString() << QStringList { here + "/--version" };
         QTest::newRow("--help") << QStringList { "--help" } << int(AppCommandLine::Action::Help)
@@ -75,8 +74,8 @@ private slots:
         QTest::newRow("-v") << QStringList { "-v" } << int(AppCommandLine::Action::Version) << QString("quillmar ")
                             << QStringList {};
         QTest::newRow("unknown option") << QStringList { "--text=x", "a.png" }
-                                        << int(AppCommandLine::Action::UsageError)
-                                        << QString("Unknown option 'text'.") << QStringList {};
+                                        << int(AppCommandLine::Action::UsageError) << QString("Unknown option 'text'.")
+                                        << QStringList {};
         QTest::newRow("value for a flag") << QStringList { "--version=2" } << int(AppCommandLine::Action::UsageError)
                                           << QString("Unexpected value after '--version'.") << QStringList {};
     }
@@ -159,8 +158,8 @@ private slots:
                                       << QStringList { "gone.png: no such file" };
         QTest::newRow("folder") << QStringList { "folder" } << 9 << QStringList {}
                                 << QStringList { "folder: not a regular file" };
-        QTest::newRow("photo named like text") << QStringList { "photo.txt" } << 9 << QStringList { "photo.txt" }
-                                               << QStringList {};
+        QTest::newRow("photo named like text")
+            << QStringList { "photo.txt" } << 9 << QStringList { "photo.txt" } << QStringList {};
         QTest::newRow("beyond the room left")
             << QStringList { "a.jpg", "notes.txt", "b.png", "c.bmp" } << 2 << QStringList { "a.jpg", "b.png" }
             << QStringList { "notes.txt: not an image this app can open",
@@ -178,7 +177,8 @@ private slots:
         photo(QStringLiteral("b.png"), Qt::blue);
         photo(QStringLiteral("c.bmp"), Qt::green);
         // The content decides, not the name.
-        QVERIFY(QImage(m_dir.filePath(QStringLiteral("a.jpg"))).save(m_dir.filePath(QStringLiteral("photo.txt")), "PNG"));
+        QVERIFY(
+            QImage(m_dir.filePath(QStringLiteral("a.jpg"))).save(m_dir.filePath(QStringLiteral("photo.txt")), "PNG"));
         textFile(QStringLiteral("notes.txt"));
         QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
 
