@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "main_common.h"
 
+#include "app_command_line.h"
+#include "app_identity.h"
 #include "app/app_manager.h"
 #include "app/error_reporting.h"
 #include "concurrency/background_work.h"
 #include "constants/qm_env.h"
 #include "controllers/settings_controller.h"
+#include "home/home_page_state.h"
+#include "i18n/locale_settings.h"
 #include "logger/logger.h"
 #include "overlay/loading_overlay.h"
 #include "platform/crash_reporter.h"
 #include "platform/platform_services.h"
+#include "qt_translations.h"
 #include "quillmar_application.h"
 #include "root_bindings.h"
 #include "settings/theme_mode.h"
@@ -85,10 +90,22 @@ void StartupSequence::run()
 
 int runMainApp(int argc, char **argv, Flavor flavor)
 {
+    // --help, --version and usage errors are answered before anything is opened or shown.
+    const AppCommandLine commandLine = parseAppCommandLine(argumentsOf(argc, argv));
+    if (commandLine.action != AppCommandLine::Action::Run)
+        return answerWithoutWindow(commandLine);
+
     QuillmarApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmar"));
     QCoreApplication::setApplicationName(flavor == Flavor::pro ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar"));
+    applyAppIdentity();
+    // Before start-up selects the language, so that Qt's texts are translated in the first frame.
+    const QtTranslations qtTexts(LocaleSettings::instance());
     StartupSequence startup({ flavor, {}, true });
     startup.run();
+    if (HomePageState *home = findHomePageState(*startup.engine()))
+        addCommandLineFiles(*home, commandLine.files, printOnStandardError);
+    else if (!commandLine.files.isEmpty())
+        reportUncaughtError(QStringLiteral("no home screen to add the command line's files to"), QString());
     return app.exec();
 }
