@@ -34,12 +34,16 @@ QImage imageFrom(const uint8_t *data, size_t size)
             table[i] = qRgba(i, 255 - i, (i * 7) & 0xFF, pixelBytes ? pixels[i % pixelBytes] : 255);
         image.setColorTable(table);
     }
-    if (format == QImage::Format_RGB32) {
-        // An RGB32 pixel's top byte is 0xFF by definition.
-        for (int y = 0; y < height; ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                line[x] |= 0xFF000000u;
+    // Pixels as the formats define them: an RGB32 pixel's top byte is 0xFF, and no
+    // premultiplied colour exceeds its alpha.
+    for (int y = 0; y < height && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            line[x] = format == QImage::Format_RGB32
+                ? (pixel | 0xFF000000u)
+                : qRgba(qMin(qRed(pixel), alpha), qMin(qGreen(pixel), alpha), qMin(qBlue(pixel), alpha), alpha);
         }
     }
     return image;
@@ -67,8 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzzFinding("our PNG is not readable");
     if (decoded.size() != image.size())
         fuzzFinding("the PNG has another size");
-    // 8 bits per channel: what the writer stores, whatever the source's depth.
-    if (decoded.convertToFormat(QImage::Format_ARGB32) != image.convertToFormat(QImage::Format_ARGB32))
+    // 8 bits per channel: what the writer stores, whatever the source's depth. Premultiplied
+    // pixels are compared premultiplied: dividing by alpha has more than one fair rounding,
+    // but multiplying back must give the same pixels.
+    const QImage::Format compared = image.format() == QImage::Format_ARGB32_Premultiplied
+        ? QImage::Format_ARGB32_Premultiplied
+        : QImage::Format_ARGB32;
+    if (decoded.convertToFormat(compared) != image.convertToFormat(compared))
         fuzzFinding("the PNG's pixels differ from the image's");
     return 0;
 }
