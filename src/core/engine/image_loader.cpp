@@ -256,6 +256,17 @@ std::optional<QString> structuralDamage(const QByteArray &format, const QByteArr
     return std::nullopt;
 }
 
+// The size decoding will allocate. Qt reports a GIF's first frame, but allocates the
+// logical screen the header declares, which a tiny frame may leave huge.
+QSize declaredSize(const QByteArray &format, const QByteArray &bytes, const QSize &reported)
+{
+    if (format != "gif" || bytes.size() < 10)
+        return reported;
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const QSize screen(le16(data + 6), le16(data + 8));
+    return reported.isValid() ? reported.expandedTo(screen) : screen;
+}
+
 void checkPixelCount(const QSize &size)
 {
     if (size.isValid() && qint64(size.width()) * size.height() > kMaxImagePixels) {
@@ -308,7 +319,7 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
     // Checked on the header first so that a small file declaring huge dimensions is
     // refused before anything is allocated; checked again after decoding for the
     // formats whose header does not tell the size.
-    const QSize declared = reader.size();
+    const QSize declared = declaredSize(format, bytes, reader.size());
     checkPixelCount(declared);
     checkPlausibleSize(declared, bytes.size());
     if (const auto damage = structuralDamage(format, bytes))

@@ -172,6 +172,10 @@ private slots:
         QTest::newRow("png") << pngDeclaring(14000, 14000);
         QTest::newRow("bmp") << bmpDeclaring(14000, 14000);
         QTest::newRow("gif") << gifDeclaring(14000, 14000);
+        // Qt reports the empty frame's size but allocates the screen's.
+        QByteArray emptyFrame = gifDeclaring(14000, 14000);
+        emptyFrame.replace(13 + 6 + 5, 4, le16(0) + le16(0));
+        QTest::newRow("gif, empty frame") << emptyFrame;
         QTest::newRow("jpeg") << jpegDeclaring(14000, 14000);
     }
     void refusesDecompressionBombs()
