@@ -142,8 +142,11 @@ std::optional<QString> bmpDamage(const QByteArray &bytes)
     }
     constexpr quint32 kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
     if (compression == kRgb || compression == kBitFields || compression == kAlphaBitFields) {
-        const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-        const qint64 needed = pixelOffset + rowBytes * height;
+        // Fields straight from the file: a product too large to count is data no file holds.
+        const qint64 rowBytes = (width * qint64(qMin<quint32>(bitsPerPixel, 64)) + 31) / 32 * 4;
+        qint64 needed = 0;
+        if (__builtin_mul_overflow(rowBytes, height, &needed) || __builtin_add_overflow(needed, pixelOffset, &needed))
+            return QStringLiteral("the BMP header declares more pixel data than a file can hold");
         if (size < needed)
             return QStringLiteral("the BMP pixel data ends early (%1 of %2 bytes)").arg(size).arg(needed);
     } else if (compression == kRle8 || compression == kRle4) {
