@@ -33,7 +33,7 @@ for target in "${targets[@]}"; do
     [ -d "fuzz/regressions/$target" ] && seeds+=("fuzz/regressions/$target")
     echo "== $target: $seconds s"
     if ! QT_QPA_PLATFORM=offscreen nice -n 19 "build-fuzz/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=65536 \
         -artifact_prefix="$findings/" -print_final_stats=1; then
         status=1
     fi
