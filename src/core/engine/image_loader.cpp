@@ -169,8 +169,8 @@ bool skipGifSubBlocks(const uchar *data, qint64 size, qint64 &pos)
 }
 
 // Qt's GIF reader shows whatever part of a frame arrived and fills the rest with the
-// background. A GIF is whole when every block's data reaches its terminator and the
-// trailer follows.
+// background. A GIF is whole when it is a sequence of known blocks, each block's data
+// reaches its terminator, and the trailer follows.
 std::optional<QString> gifDamage(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
@@ -191,7 +191,8 @@ std::optional<QString> gifDamage(const QByteArray &bytes)
                 return cut;
             pos += 10 + colourTableBytes(data[pos + 9]) + 1;
         } else {
-            return std::nullopt; // not a block this walk knows: the decoder's call
+            // Qt skips what it does not know and shows the background for the rest.
+            return QStringLiteral("the GIF data holds a block of unknown type %1").arg(block);
         }
         if (!skipGifSubBlocks(data, size, pos))
             return cut;

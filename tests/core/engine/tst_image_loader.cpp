@@ -153,6 +153,9 @@ private slots:
             }
             QTest::addRow("%s one byte short", format) << whole.chopped(1);
         }
+        // A GIF whose frame is followed by bytes that are no block is cut or garbled.
+        const QByteArray gif = files.at(3).second;
+        QTest::addRow("gif with garbage instead of its trailer") << gif.chopped(1) + QByteArray("\x00\xff\x00", 3);
         // Whatever follows the end of the data, an end-of-image marker included.
         const QByteArray jpeg = files.constFirst().second;
         for (int percent : { 10, 50, 90 })
