@@ -43,7 +43,16 @@ void StartupSequence::run()
     });
     step(QStringLiteral("appConfig"), [this] { AppConfig::create(m_options.flavor); });
     step(QStringLiteral("appManager"), [] { initApp(); });
-    step(QStringLiteral("preferences"), [] { SpUtil::getInstance(); });
+    step(QStringLiteral("preferences"), [] {
+        // Nothing in a store may stop the app. Without an open store the consent answer
+        // reads as not given, so the dialog asks again, and nothing is written.
+        try {
+            SpUtil::getInstance();
+        } catch (const std::exception &error) {
+            printWarningLog(
+                QStringLiteral("preferences not available, using defaults: ") + QString::fromUtf8(error.what()));
+        }
+    });
     step(QStringLiteral("logging"), [] {
         Logger::setThreshold(LogLevel::Off);
         Logger::subscribe([](const LogRecord &record) {

@@ -11,6 +11,7 @@
 #include "engine/new_file_writer.h"
 #include "home_page_state.h"
 #include "i18n/locale_settings.h"
+#include "io/bounded_file_reader.h"
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "overlay/loading_overlay.h"
@@ -246,10 +247,10 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
         this,
         [files] {
             const QList<ReadOutcome> reads = QtConcurrent::blockingMapped(files, [](const PickedFile &file) {
-                QFile source(file.path);
-                if (!source.open(QIODevice::ReadOnly))
-                    return ReadOutcome { {}, QStringLiteral("cannot read ") + file.path };
-                return ReadOutcome { { FileWrapper { file.path, source.readAll(), file.name } }, QString() };
+                FileReadResult read = readPhotoFile(file.path);
+                if (!read.ok())
+                    return ReadOutcome { {}, QStringLiteral("cannot read %1: %2").arg(file.path, read.error) };
+                return ReadOutcome { { FileWrapper { file.path, std::move(read.bytes), file.name } }, QString() };
             });
             ReadOutcome pick;
             for (const ReadOutcome &read : reads) {
