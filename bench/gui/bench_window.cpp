@@ -141,7 +141,10 @@ int main(int argc, char **argv)
     auto *window = qobject_cast<QQuickWindow *>(startup.engine()->rootObjects().value(0));
     window->resize(1280, 1000);
     window->show();
-    QTest::qWaitForWindowExposed(window);
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "the window did not appear\n");
+        return 1;
+    }
     const auto find = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
     auto *state = find("homePage")->property("homeState").value<HomePageState *>();
     FrameClock frames(window);

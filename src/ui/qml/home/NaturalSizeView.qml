@@ -3,7 +3,7 @@ import QtQuick
 import Quillmar
 
 // A photo at one image pixel per pixel, scrolled inside its tile by the wheel. Only the
-// part around the view is decoded (the view plus a quarter view on every side); when
+// part around the view is decoded (the view plus an eighth of it on every side); when
 // the view scrolls out of it, that part is decoded again around the new view. The part
 // on display stays until the next one is ready, so scrolling never shows a blank tile.
 Item {
@@ -23,10 +23,10 @@ Item {
             && part.region.y + part.region.height >= Math.min(naturalSize.height, flick.contentY + height);
     }
     function wantedRegion() {
-        const left = Math.max(0, Math.floor(flick.contentX - width / 4));
-        const top = Math.max(0, Math.floor(flick.contentY - height / 4));
-        const right = Math.min(naturalSize.width, Math.ceil(flick.contentX + 1.25 * width));
-        const bottom = Math.min(naturalSize.height, Math.ceil(flick.contentY + 1.25 * height));
+        const left = Math.max(0, Math.floor(flick.contentX - width / 8));
+        const top = Math.max(0, Math.floor(flick.contentY - height / 8));
+        const right = Math.min(naturalSize.width, Math.ceil(flick.contentX + 1.125 * width));
+        const bottom = Math.min(naturalSize.height, Math.ceil(flick.contentY + 1.125 * height));
         return Qt.rect(left, top, right - left, bottom - top);
     }
     function refresh() {
