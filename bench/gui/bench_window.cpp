@@ -13,6 +13,7 @@
 #include "overlay/loading_overlay.h"
 #include "platform/platform_services.h"
 #include "quillmar_application.h"
+#include "test_harness.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -104,18 +105,6 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName)
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 void settle(int milliseconds) { QTest::qWait(milliseconds); }
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
@@ -145,7 +134,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window did not appear\n");
         return 1;
     }
-    const auto find = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
+    const auto find = [window](const char *name) { return UiHarness::findIn(window->contentItem(), QLatin1String(name)); };
     auto *state = find("homePage")->property("homeState").value<HomePageState *>();
     FrameClock frames(window);
     settle(1000);

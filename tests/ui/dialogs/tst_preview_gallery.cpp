@@ -90,17 +90,21 @@ private slots:
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 250);
     }
 
-    void doubleClickZoomsAboutTheClickedPointAndBackToFit_data()
+    void zoomKeepsThePointedPartUnderThePointer_data()
     {
+        QTest::addColumn<bool>("doubleClick"); // else Ctrl+wheel
         QTest::addColumn<QSize>("pictureSize");
         QTest::addColumn<QPointF>("fraction"); // of the fitted picture
-        QTest::newRow("square, centre") << QSize(300, 300) << QPointF(0.5, 0.5);
-        QTest::newRow("square, off centre") << QSize(300, 300) << QPointF(0.4, 0.6);
-        QTest::newRow("wide, right of centre") << QSize(600, 300) << QPointF(0.8, 0.3);
-        QTest::newRow("tall, lower left") << QSize(300, 600) << QPointF(0.3, 0.7);
+        QTest::newRow("double click, square, centre") << true << QSize(300, 300) << QPointF(0.5, 0.5);
+        QTest::newRow("double click, square, off centre") << true << QSize(300, 300) << QPointF(0.4, 0.6);
+        QTest::newRow("double click, wide, right of centre") << true << QSize(600, 300) << QPointF(0.8, 0.3);
+        QTest::newRow("double click, tall, lower left") << true << QSize(300, 600) << QPointF(0.3, 0.7);
+        QTest::newRow("Ctrl+wheel, square, centre") << false << QSize(300, 300) << QPointF(0.5, 0.5);
+        QTest::newRow("Ctrl+wheel, tall, lower left") << false << QSize(300, 600) << QPointF(0.3, 0.7);
     }
-    void doubleClickZoomsAboutTheClickedPointAndBackToFit()
+    void zoomKeepsThePointedPartUnderThePointer()
     {
+        QFETCH(bool, doubleClick);
         QFETCH(QSize, pictureSize);
         QFETCH(QPointF, fraction);
         open({ pictureSize });
@@ -108,38 +112,23 @@ private slots:
         const QPointF point = windowPointOf(fraction);
         const QPointF before = pictureAt(point);
 
-        QTest::mouseDClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
-        QTRY_VERIFY(currentImage()->width() > fittedWidth * 2);
+        if (doubleClick) {
+            QTest::mouseDClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+            QTRY_VERIFY(currentImage()->width() > fittedWidth * 2);
+        } else {
+            for (int notch = 0; notch < 4; ++notch) {
+                QWheelEvent wheel(point, m_ui->window()->mapToGlobal(point), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+                QGuiApplication::sendEvent(m_ui->window(), &wheel);
+            }
+            QTRY_VERIFY(currentImage()->width() > fittedWidth * 1.5);
+        }
         checkZoomKept(point, before);
 
+        // A double click on a zoomed page fits the picture again.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         QTest::mouseDClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
         QTRY_COMPARE(currentImage()->width(), fittedWidth);
-    }
-
-    void ctrlWheelZoomsAboutThePointer_data()
-    {
-        QTest::addColumn<QSize>("pictureSize");
-        QTest::addColumn<QPointF>("fraction");
-        QTest::newRow("square, centre") << QSize(300, 300) << QPointF(0.5, 0.5);
-        QTest::newRow("tall, lower left") << QSize(300, 600) << QPointF(0.3, 0.7);
-    }
-    void ctrlWheelZoomsAboutThePointer()
-    {
-        QFETCH(QSize, pictureSize);
-        QFETCH(QPointF, fraction);
-        open({ pictureSize });
-        const double fittedWidth = currentImage()->width();
-        const QPointF point = windowPointOf(fraction);
-        const QPointF before = pictureAt(point);
-        for (int notch = 0; notch < 4; ++notch) {
-            QWheelEvent wheel(point, m_ui->window()->mapToGlobal(point), QPoint(), QPoint(0, 120), Qt::NoButton,
-                Qt::ControlModifier, Qt::NoScrollPhase, false);
-            QGuiApplication::sendEvent(m_ui->window(), &wheel);
-        }
-        QTRY_VERIFY(currentImage()->width() > fittedWidth * 1.5);
-        checkZoomKept(point, before);
-        QCOMPARE(currentPage()->property("zoom").toDouble() > 1.0, true);
     }
 
     void arrowAndPageKeysChangePages()
