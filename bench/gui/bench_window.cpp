@@ -6,6 +6,7 @@
 // stage. Run it on a real platform (xcb under Xvfb), not offscreen: bench/gui/run.sh.
 // Usage: bench_window PHOTO... (nine 12-megapixel photos for the published figures).
 
+#include "concurrency/background_work.h"
 #include "home/home_page_state.h"
 #include "home/watermark_jobs.h"
 #include "main_common.h"
@@ -15,8 +16,10 @@
 #include "quillmar_application.h"
 #include "test_harness.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +31,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 class FixedFolderPicker final : public FolderPicker {
@@ -63,6 +68,11 @@ public:
                 return frame;
         }
         return -1;
+    }
+    int countBetween(qint64 from, qint64 to)
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(std::count_if(m_frames.cbegin(), m_frames.cend(), [&](qint64 frame) { return frame >= from && frame <= to; }));
     }
     // The widest gap between frames (or the interval's ends) in [from, to], in ns.
     qint64 longestGap(qint64 from, qint64 to)
@@ -107,7 +117,46 @@ void resetPeakMemory()
 
 void settle(int milliseconds) { QTest::qWait(milliseconds); }
 
+// Waits until no pool thread has worked for a second (thumbnails decoded).
+void settleUntilPoolIdle()
+{
+    QElapsedTimer idleFor;
+    idleFor.start();
+    while (idleFor.elapsed() < 1000) {
+        settle(100);
+        if (workPool().activeThreadCount() > 0)
+            idleFor.restart();
+    }
+}
+
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+// CPU time used so far by this process and by the X server, in ms: what drawing costs the
+// machine, which wall time under load cannot show.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double xServerCpuMs()
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("Xvfb"))
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // utime and stime are the 14th and 15th fields, counted after the command's closing parenthesis.
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+        return ticks * 1e3 / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,6 +189,25 @@ int main(int argc, char **argv)
     settle(1000);
     const long emptyWindow = residentMegabytes();
 
+    // What one frame of the busy overlay costs with nothing else running: CPU time, which
+    // wall time under load cannot show.
+    const auto busyOverlayCost = [&] {
+        const double appBefore = processCpuMs(), xBefore = xServerCpuMs();
+        const qint64 from = frames.now();
+        LoadingOverlay::instance().show();
+        settle(5000);
+        const qint64 to = frames.now();
+        LoadingOverlay::instance().dismiss();
+        settle(500);
+        const int count = std::max(1, frames.countBetween(from, to));
+        struct Cost {
+            double framesPerSecond, appMs, xServerMs;
+        };
+        return Cost { count / (ms(to - from) / 1000), (processCpuMs() - appBefore) / count,
+            (xServerCpuMs() - xBefore) / count };
+    };
+    const auto emptyCost = busyOverlayCost();
+
     QList<FileWrapper> photos;
     for (const QString &path : paths) {
         QFile file(path);
@@ -151,8 +219,10 @@ int main(int argc, char **argv)
     }
     state->images()->append(photos);
     state->textField()->didChange(QStringLiteral("Only for the rental agreement with ACME"));
-    settle(5000); // thumbnails decoded
+    settleUntilPoolIdle();
     const long withPhotos = residentMegabytes();
+    const auto photosCost = busyOverlayCost();
+
 
     // Clicks the button the way a mouse does, then waits for the job's end signal.
     const auto clickAndWait = [&](const char *button, auto finished) {
@@ -201,8 +271,12 @@ int main(int argc, char **argv)
     const long afterSave = residentMegabytes();
     const QString message = LoadingOverlay::instance().message();
 
-    std::printf("platform: %s, photos: %lld\n", qPrintable(QGuiApplication::platformName()),
-        static_cast<long long>(photos.size()));
+    const bool softwareRenderer = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    std::printf("platform: %s, renderer: %s, photos: %lld\n", qPrintable(QGuiApplication::platformName()),
+        softwareRenderer ? "Qt Quick software" : "OpenGL", static_cast<long long>(photos.size()));
+    for (const auto &[label, cost] : { std::pair { "empty window", emptyCost }, std::pair { "nine photos", photosCost } })
+        std::printf("busy overlay, %s: %.1f frames/s, CPU per frame %.1f ms in the app, %.1f ms in the X server\n",
+            label, cost.framesPerSecond, cost.appMs, cost.xServerMs);
     std::printf("preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
         preview.overlayVisible, preview.longestGap, preview.total);
     std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms "

@@ -17,6 +17,7 @@
 #include "qt_translations.h"
 #include "quillmar_application.h"
 #include "root_bindings.h"
+#include "scene_graph_backend.h"
 #include "settings/theme_mode.h"
 #include "settings/theme_storage.h"
 #include "utils/sp_util.h"
@@ -81,6 +82,7 @@ void StartupSequence::run()
         if (!m_options.loadRoot)
             return;
         configureAllocatorForLargeImages();
+        chooseSceneGraphBackend();
         // The views are written for Material. Without a style set, Qt picks Fusion on
         // Linux desktops, whose busy indicator is repainted with QPainter on every frame.
         QQuickStyle::setStyle(QStringLiteral("Material"));

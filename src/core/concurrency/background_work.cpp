@@ -2,6 +2,7 @@
 #include "background_work.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -19,6 +20,12 @@ constexpr int kBackgroundNice = 10;
 // Buffers from this size up (a 512 x 512 raster) go straight to the kernel.
 constexpr int kDirectMappingBytes = 1 << 20;
 } // namespace
+
+QThreadPool &workPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
 
 void lowerCurrentThreadForBackgroundWork()
 {

@@ -1,6 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+class QThreadPool;
+
+// The pool all of the app's own pixel work runs on (one thread per core). Qt's global
+// pool is left to Qt: its raster painter and its image conversions split large fills
+// and conversions across that pool and wait for them on the GUI and render threads, so
+// a batch of photos occupying it stopped the window from drawing until the batch ended.
+QThreadPool &workPool();
+
 // Pixel work (decoding, stamping, encoding) shares the machine with the window's GUI and
 // render threads. On a 2-core machine two busy workers at the window's own priority let
 // the scheduler starve it of whole frames, so a thread that does pixel work for the app

@@ -41,7 +41,7 @@ public:
         : m_exchange(std::make_shared<Exchange>())
     {
         m_exchange->response = this;
-        QThreadPool::globalInstance()->start([exchange = m_exchange, id, requestedSize] {
+        workPool().start([exchange = m_exchange, id, requestedSize] {
             lowerCurrentThreadForBackgroundWork();
             QString error;
             const QImage image = decode(id, requestedSize, error);

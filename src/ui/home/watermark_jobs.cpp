@@ -41,7 +41,7 @@ QString describe(const std::optional<QVariant> &value)
     return value->toString();
 }
 
-// Runs `work` on the thread pool, below the window's priority, and hands its result to
+// Runs `work` on the app's work pool, below the window's priority, and hands its result to
 // `done` on the GUI thread.
 template<typename Result>
 void runInBackground(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
@@ -51,7 +51,7 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
         done(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work)] {
+    watcher->setFuture(QtConcurrent::run(&workPool(), [work = std::move(work)] {
         lowerCurrentThreadForBackgroundWork();
         return work();
     }));
@@ -246,7 +246,7 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
     runInBackground<ReadOutcome>(
         this,
         [files] {
-            const QList<ReadOutcome> reads = QtConcurrent::blockingMapped(files, [](const PickedFile &file) {
+            const QList<ReadOutcome> reads = QtConcurrent::blockingMapped(&workPool(), files, [](const PickedFile &file) {
                 FileReadResult read = readPhotoFile(file.path);
                 if (!read.ok())
                     return ReadOutcome { {}, QStringLiteral("cannot read %1: %2").arg(file.path, read.error) };
