@@ -22,5 +22,10 @@ QImage fitWithin(const QImage &image, const QSize &bound);
 // throws WatermarkError like it.
 QImage decodeRegion(const QByteArray &bytes, const QRect &uprightRegion);
 
+// The same part, decoded from the rows it needs only, for bytes that decodeRegion() or
+// loadImage() already accepted: the loader's checks are not made again. Throws
+// WatermarkError when the part cannot be decoded.
+QImage decodeCheckedRegion(const QByteArray &bytes, const QRect &uprightRegion);
+
 // The whole upright photo fitted inside `bound`. Throws WatermarkError like loadImage().
 QImage decodeFitted(const QByteArray &bytes, const QSize &bound);

@@ -21,6 +21,20 @@ void SourceImages::remove(const QString &key)
 {
     QMutexLocker lock(&m_mutex);
     m_bytes.remove(key);
+    m_accepted.remove(key);
+}
+
+void SourceImages::markAccepted(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_bytes.contains(key))
+        m_accepted.insert(key);
+}
+
+bool SourceImages::wasAccepted(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_accepted.contains(key);
 }
 
 std::optional<QByteArray> SourceImages::bytes(const QString &key) const

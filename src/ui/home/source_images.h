@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -22,6 +23,11 @@ public:
     void remove(const QString &key);
     std::optional<QByteArray> bytes(const QString &key) const;
 
+    // Any thread: the loader accepted the photo under `key` once, so later parts of it may
+    // be decoded without its checks.
+    void markAccepted(const QString &key);
+    bool wasAccepted(const QString &key) const;
+
     // Any thread: the photo under `key` could not be decoded, for `reason`.
     void reportUndecodable(const QString &key, const QString &reason);
 
@@ -34,5 +40,6 @@ private:
 
     mutable QMutex m_mutex;
     QHash<QString, QByteArray> m_bytes;
+    QSet<QString> m_accepted;
     quint64 m_nextKey = 1;
 };

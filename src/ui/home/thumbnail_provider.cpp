@@ -85,10 +85,18 @@ private:
                     error = QStringLiteral("no region asked for");
                     return {};
                 }
-                return decodeRegion(*bytes, region);
+                // The first part of a photo goes through all of the loader's checks;
+                // the parts shown as the view scrolls decode only the rows they need.
+                if (SourceImages::instance().wasAccepted(key))
+                    return decodeCheckedRegion(*bytes, region);
+                QImage part = decodeRegion(*bytes, region);
+                SourceImages::instance().markAccepted(key);
+                return part;
             }
             const QSize bound = requestedSize.isEmpty() ? QSize(kDefaultFitEdge, kDefaultFitEdge) : requestedSize;
-            return decodeFitted(*bytes, bound);
+            QImage fitted = decodeFitted(*bytes, bound);
+            SourceImages::instance().markAccepted(key);
+            return fitted;
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
             SourceImages::instance().reportUndecodable(key, error);

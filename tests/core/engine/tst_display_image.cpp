@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/display_image.h"
+#include "engine/image_loader.h"
 #include "engine/watermark_error.h"
 #include "test_images.h"
 
@@ -19,6 +20,23 @@ class TestDisplayImage : public QObject {
         QFile file(QStringLiteral(QUILLMAR_TEST_DATA "/engine/rotated_exif6.jpg"));
         file.open(QIODevice::ReadOnly);
         return file.readAll();
+    }
+    // The JPEG with an EXIF block telling readers to turn it by `orientation` (1 to 8).
+    static QByteArray withOrientation(const QByteArray &jpeg, int orientation)
+    {
+        QByteArray tiff("MM\0\x2A\0\0\0\x08", 8); // big-endian, first directory at 8
+        tiff += QByteArray("\0\x01", 2); // one entry:
+        tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, one SHORT,
+        tiff += char(0);
+        tiff += char(orientation);
+        tiff += QByteArray(2, '\0'); // padded to four bytes,
+        tiff += QByteArray(4, '\0'); // and no next directory.
+        const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+        const int length = int(payload.size()) + 2;
+        QByteArray segment("\xFF\xE1", 2);
+        segment += char(length >> 8);
+        segment += char(length & 0xFF);
+        return jpeg.left(2) + segment + payload + jpeg.mid(2);
     }
     static bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qBlue(pixel) < 60; }
     static bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60; }
@@ -66,6 +84,28 @@ private slots:
         const QImage bottom = decodeRegion(sidewaysPhoto(), QRect(10, 30, 50, 50));
         QCOMPARE(bottom.size(), QSize(10, 10));
         QVERIFY(isBlue(bottom.pixel(5, 5)));
+    }
+
+    // The fast path maps the region back through the orientation itself; every
+    // orientation must cut exactly what the whole upright photo holds there.
+    void checkedRegionsMatchTheWholeUprightPhoto_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("EXIF orientation %d", orientation) << orientation;
+    }
+    void checkedRegionsMatchTheWholeUprightPhoto()
+    {
+        QFETCH(int, orientation);
+        const QByteArray bytes = withOrientation(encode(noise(48, 32), "JPG"), orientation);
+        const QImage whole = loadImage(bytes).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(whole.size(), orientation >= 5 ? QSize(32, 48) : QSize(48, 32));
+        const QList<QRect> regions { QRect(0, 0, 10, 7), QRect(5, 9, 13, 11), QRect(20, 15, 100, 100) };
+        for (const QRect &region : regions) {
+            const QImage part = decodeCheckedRegion(bytes, region).convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(part, whole.copy(region.intersected(whole.rect())));
+        }
+        QVERIFY_THROWS_EXCEPTION(WatermarkError, decodeCheckedRegion(bytes, QRect(200, 200, 10, 10)));
     }
 
     void fittedPhotoIsUpright()
