@@ -87,7 +87,7 @@ void HomePageState::openImage(int index)
     // The photos as selected, upright and decoded at the size the gallery shows.
     QList<QUrl> sources;
     for (const QString &key : m_images.keys())
-        sources << QUrl(QStringLiteral("image://%1/%2/fit").arg(QLatin1String(ThumbnailProvider::kProviderId), key));
+        sources << ThumbnailProvider::fitUrl(key);
     DialogUtil::showImagePreviewDialog(sources, index);
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/display_image.h"
 #include "source_images.h"
+#include "thumbnail_provider.h"
 
 ImageListModel::ImageListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -87,8 +88,8 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
         return entry.file.path;
     case NameRole:
         return entry.file.name;
-    case KeyRole:
-        return entry.key;
+    case ThumbnailRootRole:
+        return ThumbnailProvider::urlRoot(entry.key);
     case NaturalSizeRole:
         return entry.naturalSize;
     case ErrorRole:
@@ -99,6 +100,6 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ImageListModel::roleNames() const
 {
-    return { { PathRole, "path" }, { NameRole, "name" }, { KeyRole, "imageKey" }, { NaturalSizeRole, "naturalSize" },
+    return { { PathRole, "path" }, { NameRole, "name" }, { ThumbnailRootRole, "thumbnailRoot" }, { NaturalSizeRole, "naturalSize" },
         { ErrorRole, "errorText" } };
 }

@@ -8,8 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The selected photos in the order the user sees, stamps and saves them. Each entry also
-// knows its upright size (for the natural-size thumbnail), the key its bytes are served
-// under, and, once a decode or a job failed on it, why it cannot be stamped.
+// knows its upright size (for the natural-size thumbnail), the thumbnail provider's URL
+// root for its pictures, and, once a decode or a job failed on it, why it cannot be stamped.
 class ImageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +17,7 @@ class ImageListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { PathRole = Qt::UserRole + 1, NameRole, KeyRole, NaturalSizeRole, ErrorRole };
+    enum Role { PathRole = Qt::UserRole + 1, NameRole, ThumbnailRootRole, NaturalSizeRole, ErrorRole };
 
     static constexpr int kMaxImages = 9;
 

@@ -110,6 +110,13 @@ private:
 };
 } // namespace
 
+QString ThumbnailProvider::urlRoot(const QString &key)
+{
+    return QStringLiteral("image://%1/%2/").arg(QLatin1String(kProviderId), key);
+}
+
+QUrl ThumbnailProvider::fitUrl(const QString &key) { return QUrl(urlRoot(key) + QLatin1String("fit")); }
+
 QQuickImageResponse *ThumbnailProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     return new ThumbnailResponse(id, requestedSize);

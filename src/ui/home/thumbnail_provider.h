@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QQuickAsyncImageProvider>
+#include <QUrl>
 
 // Serves the selected photos to QML, upright and decoded only as far as they are shown,
 // on worker threads:
@@ -12,6 +13,10 @@
 class ThumbnailProvider : public QQuickAsyncImageProvider {
 public:
     static constexpr const char *kProviderId = "thumbnail";
+
+    // "image://thumbnail/<key>/": views add "region/..." or "fit" to it.
+    static QString urlRoot(const QString &key);
+    static QUrl fitUrl(const QString &key);
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 };

@@ -52,7 +52,7 @@ Item {
                 required property int index
                 required property string path
                 required property string name
-                // imageKey, naturalSize and errorText come from the model by their names.
+                // thumbnailRoot, naturalSize and errorText come from the model by their names.
                 group: imageGroup
                 tileIndex: index
                 imagePath: path

@@ -13,11 +13,10 @@ Item {
     required property int tileIndex
     required property string imagePath
     required property string imageName
-    required property string imageKey
+    required property string thumbnailRoot
     required property size naturalSize
     required property string errorText
     readonly property bool mobile: group.homeState.isMobile
-    readonly property string thumbnailRoot: "image://thumbnail/" + imageKey + "/"
     readonly property bool failed: errorText.length > 0 || naturalSize.width <= 0
                                    || (mobile ? coverImage.status === Image.Error : naturalView.failed)
 
