@@ -3,9 +3,9 @@ import QtQuick
 import Quillmar
 
 // A photo at one image pixel per pixel, scrolled inside its tile by the wheel. Only the
-// part around the view is decoded (the view plus an eighth of it on every side); when
-// the view scrolls out of it, that part is decoded again around the new view. The part
-// on display stays until the next one is ready, so scrolling never shows a blank tile.
+// part around the view is decoded (NaturalSizeRegion says which); when the view scrolls
+// out of it, a part around the new view is decoded. The part on display stays until the
+// next one is ready, so scrolling never shows a blank tile.
 Item {
     id: view
     objectName: "naturalSizeView"
@@ -17,26 +17,18 @@ Item {
     readonly property alias contentY: flick.contentY
     property int shownPart: 0 // 0: none yet, 1: partA, 2: partB
 
-    function covers(part) {
-        return part.status === Image.Ready && part.region.x <= flick.contentX && part.region.y <= flick.contentY
-            && part.region.x + part.region.width >= Math.min(naturalSize.width, flick.contentX + width)
-            && part.region.y + part.region.height >= Math.min(naturalSize.height, flick.contentY + height);
-    }
-    function wantedRegion() {
-        const left = Math.max(0, Math.floor(flick.contentX - width / 8));
-        const top = Math.max(0, Math.floor(flick.contentY - height / 8));
-        const right = Math.min(naturalSize.width, Math.ceil(flick.contentX + 1.125 * width));
-        const bottom = Math.min(naturalSize.height, Math.ceil(flick.contentY + 1.125 * height));
-        return Qt.rect(left, top, right - left, bottom - top);
+    function viewRect() {
+        return Qt.rect(flick.contentX, flick.contentY, width, height);
     }
     function refresh() {
         if (!active || width <= 0 || height <= 0)
             return;
         const shown = shownPart === 1 ? partA : shownPart === 2 ? partB : null;
         const pending = shownPart === 1 ? partB : partA;
-        if ((shown && covers(shown)) || (pending.status === Image.Loading && pending.covering))
+        if ((shown && shown.status === Image.Ready && NaturalSizeRegion.covers(shown.region, viewRect(), naturalSize))
+            || (pending.status === Image.Loading && pending.covering))
             return;
-        pending.region = wantedRegion();
+        pending.region = NaturalSizeRegion.around(viewRect(), naturalSize);
     }
     // Scrolls by a wheel step; answers false when the view is already at that edge, so
     // that the page scrolls instead.
