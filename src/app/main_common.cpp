@@ -8,9 +8,11 @@
 #include "concurrency/background_work.h"
 #include "constants/qm_env.h"
 #include "controllers/settings_controller.h"
+#include "crash/envelope_crash_reporter.h"
 #include "home/home_page_state.h"
 #include "i18n/locale_settings.h"
 #include "logger/logger.h"
+#include "navigation/route_breadcrumbs.h"
 #include "overlay/loading_overlay.h"
 #include "platform/crash_reporter.h"
 #include "platform/platform_services.h"
@@ -61,9 +63,10 @@ void StartupSequence::run()
         });
     });
     step(QStringLiteral("crashReporting"), [] {
-        if (QmEnv::sentryEnabled())
+        if (QmEnv::sentryEnabled()) {
+            PlatformServices::setCrashReporter(std::make_unique<EnvelopeCrashReporter>());
             PlatformServices::crashReporter().init(crashReporterOptions(QmEnv::sentryDsn()));
-        else
+        } else
             printWarningLog(QStringLiteral("sentry is not enabled, please check the .env file"));
     });
     step(QStringLiteral("toolkitErrorHook"), [] { installToolkitErrorHook(); });
@@ -84,6 +87,8 @@ void StartupSequence::run()
         // The views are written for Material. Without a style set, Qt picks Fusion on
         // Linux desktops, whose busy indicator is repainted with QPainter on every frame.
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        if (QmEnv::sentryEnabled())
+            recordRouteChangesAsBreadcrumbs();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         installUiPlatformServices(*m_engine);
     });
