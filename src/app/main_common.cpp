@@ -6,6 +6,7 @@
 #include "app/app_manager.h"
 #include "app/error_reporting.h"
 #include "concurrency/background_work.h"
+#include "constants/platform_family.h"
 #include "constants/qm_env.h"
 #include "controllers/settings_controller.h"
 #include "crash/envelope_crash_reporter.h"
@@ -24,7 +25,12 @@
 #include "utils/sp_util.h"
 
 #include <QQuickStyle>
+#include <QWindow>
 #include <QStandardPaths>
+
+namespace {
+const QSize kPhoneWindowSize(390, 844);
+} // namespace
 
 StartupSequence::StartupSequence(Options options)
     : m_options(std::move(options))
@@ -99,6 +105,10 @@ void StartupSequence::run()
         m_engine->load(QUrl(QStringLiteral("qrc:/Quillmar/qml/Main.qml")));
         if (m_engine->rootObjects().isEmpty())
             throw std::runtime_error("the root window could not be loaded");
+        // A phone shows the app on its whole screen; on a desktop (the phone family build)
+        // the window takes a common phone's size instead, so the screens look as they would.
+        if (auto *window = qobject_cast<QWindow *>(m_engine->rootObjects().constFirst()); window && isMobile())
+            window->resize(kPhoneWindowSize);
     });
 }
 

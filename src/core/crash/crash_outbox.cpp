@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <atomic>
+
 namespace {
 const QString kSuffix = QStringLiteral(".event.json");
 // A stored event is small (the breadcrumbs are bounded); anything larger is not ours.
@@ -26,9 +28,11 @@ QString CrashOutbox::store(const QJsonObject &event)
     if (!QDir().mkpath(m_directory))
         return {};
     QFile::setPermissions(m_directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // Names sort in the order the reports were made.
-    const QString name = QStringLiteral("%1-%2%3")
+    // Names sort in the order the reports were made, also within one millisecond.
+    static std::atomic<int> sequence { 0 };
+    const QString name = QStringLiteral("%1-%2-%3%4")
                              .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
+                             .arg(sequence++ % 1000000, 6, 10, QLatin1Char('0'))
                              .arg(event.value(QStringLiteral("event_id")).toString(), kSuffix);
     QSaveFile file(QDir(m_directory).filePath(name));
     const QByteArray bytes = QJsonDocument(event).toJson(QJsonDocument::Compact);

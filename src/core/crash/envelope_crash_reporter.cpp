@@ -58,6 +58,7 @@ EnvelopeCrashReporter::EnvelopeCrashReporter(QObject *parent)
 
 EnvelopeCrashReporter::~EnvelopeCrashReporter()
 {
+    delete m_network;
     if (m_logListener != 0)
         Logger::unsubscribe(m_logListener);
     if (m_signalHandlerInstalled)
@@ -85,7 +86,10 @@ void EnvelopeCrashReporter::init(const CrashReporterOptions &options)
         kClientName + QLatin1Char('/') + QCoreApplication::applicationVersion(),
         options.attachThreads,
     };
-    m_network = new QNetworkAccessManager(this);
+    // Owned by the application object, so that the network goes away with the event loop
+    // instead of after it, when the process-wide services are torn down. Reports still
+    // in flight then stay in the outbox for the next start.
+    m_network = new QNetworkAccessManager(QCoreApplication::instance() ? static_cast<QObject *>(QCoreApplication::instance()) : this);
     m_network->setTransferTimeout(kTransferTimeoutMs);
     m_logListener = Logger::subscribe([this](const LogRecord &record) { onLogRecord(record); });
 
@@ -165,7 +169,8 @@ void EnvelopeCrashReporter::capture(CrashEventInput input)
     if (name.isEmpty()) {
         // Nowhere to keep it: one attempt only.
         QNetworkReply *reply = post(event);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { finishSend(reply, QString()); });
+        if (reply)
+            connect(reply, &QNetworkReply::finished, this, [this, reply] { finishSend(reply, QString()); });
         return;
     }
     sendStored(name);
@@ -173,6 +178,8 @@ void EnvelopeCrashReporter::capture(CrashEventInput input)
 
 QNetworkReply *EnvelopeCrashReporter::post(const QJsonObject &event)
 {
+    if (!m_network)
+        return nullptr;
     QNetworkRequest request(m_endpoint->envelopeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-sentry-envelope"));
     request.setRawHeader("X-Sentry-Auth", m_endpoint->authHeader(m_release.clientName));
@@ -188,8 +195,10 @@ void EnvelopeCrashReporter::sendStored(const QString &name)
         m_outbox->remove(name); // unreadable: it would fail at every start
         return;
     }
-    m_inFlight.insert(name);
     QNetworkReply *reply = post(*event);
+    if (!reply)
+        return; // the application is ending: the report waits for the next start
+    m_inFlight.insert(name);
     connect(reply, &QNetworkReply::finished, this, [this, reply, name] { finishSend(reply, name); });
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <deque>
@@ -54,7 +55,7 @@ private:
     std::optional<CrashEndpoint> m_endpoint;
     std::unique_ptr<CrashOutbox> m_outbox;
     CrashReleaseInfo m_release;
-    QNetworkAccessManager *m_network = nullptr;
+    QPointer<QNetworkAccessManager> m_network;
     QSet<QString> m_inFlight;
     int m_logListener = 0;
     bool m_signalHandlerInstalled = false;

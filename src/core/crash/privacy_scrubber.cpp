@@ -137,13 +137,13 @@ QString scrubQuotedFileNames(const QString &text)
 
 QString scrubPaths(const QString &text)
 {
-    static const QRegularExpression windows
+    static const QRegularExpression windowsPath
         = unicodePattern(pathPattern(QStringLiteral(R"((?:[A-Za-z]:|\\\\[^\s\\/"'<>|:;,*?]+))"), QStringLiteral(R"([\\/])")));
-    static const QRegularExpression unix = unicodePattern(pathPattern(QStringLiteral("~?"), QStringLiteral("/")));
+    static const QRegularExpression unixPath = unicodePattern(pathPattern(QStringLiteral("~?"), QStringLiteral("/")));
     const Replacer toPlaceholder = [](const QRegularExpressionMatch &match) {
         return withExtension(ScrubPlaceholder::path, match.captured(1));
     };
-    return replaceAll(replaceAll(text, windows, toPlaceholder), unix, toPlaceholder);
+    return replaceAll(replaceAll(text, windowsPath, toPlaceholder), unixPath, toPlaceholder);
 }
 
 QString scrubBareFileNames(const QString &text)

@@ -30,9 +30,9 @@ private slots:
         QTest::newRow("home shorthand") << "open ~/Pictures/scan.JPG" << "open [path].JPG";
         QTest::newRow("two paths in one line") << "copy /tmp/a.png to /home/maria/b.png"
                                                << "copy [path].png to [path].png";
-        QTest::newRow("windows path") << R"(C:\Users\Maria Rossi\Documents\passport.jpeg failed)" << "[path].jpeg failed";
+        QTest::newRow("windows path") << "C:\\Users\\Maria Rossi\\Documents\\passport.jpeg failed" << "[path].jpeg failed";
         QTest::newRow("windows forward slashes") << "saved D:/Scans/ID card.PNG" << "saved [path].PNG";
-        QTest::newRow("network share") << R"(\\nas\family\Rossi\passport.jpg is offline)" << "[path].jpg is offline";
+        QTest::newRow("network share") << "\\\\nas\\family\\Rossi\\passport.jpg is offline" << "[path].jpg is offline";
         QTest::newRow("file url") << "QML Image: Cannot open: file:///home/maria/Pictures/passport_Maria_Rossi.jpg"
                                   << "QML Image: Cannot open: [path].jpg";
         QTest::newRow("cyrillic path") << "cannot read /home/maria/Документы/паспорт Иванов.jpg"
@@ -43,17 +43,17 @@ private slots:
         QTest::newRow("bare file name") << "cannot decode passport_Maria_Rossi.jpg (unknown format)"
                                         << "cannot decode [file].jpg (unknown format)";
         QTest::newRow("bare chinese name") << "无法读取 护照_张伟.webp" << "无法读取 [file].webp";
-        QTest::newRow("quoted name with blanks") << R"(could not open "passport Maria Rossi.jpg")"
-                                                 << R"(could not open "[file].jpg")";
-        QTest::newRow("name in a json value") << R"({"name":"passport_Maria_Rossi.jpg","ok":false})"
-                                              << R"({"name":"[file].jpg","ok":false})";
+        QTest::newRow("quoted name with blanks") << "could not open \"passport Maria Rossi.jpg\""
+                                                 << "could not open \"[file].jpg\"";
+        QTest::newRow("name in a json value") << "{\"name\":\"passport_Maria_Rossi.jpg\",\"ok\":false}"
+                                              << "{\"name\":\"[file].jpg\",\"ok\":false}";
 
         // The watermark text, wherever it appears.
         QTest::newRow("watermark inside a debug line") << "text: Only for ACME Bank, color: 4278190080, opacity: 0.5"
                                                        << "text: [text], color: 4278190080, opacity: 0.5";
         QTest::newRow("watermark in other case") << "stamping ONLY FOR ACME BANK on 3 photos" << "stamping [text] on 3 photos";
-        QTest::newRow("watermark in json with escaped quotes") << R"({"text":"Nur für Vermieter \"Schulz\""})"
-                                                               << R"({"text":"[text]"})";
+        QTest::newRow("watermark in json with escaped quotes") << "{\"text\":\"Nur für Vermieter \\\"Schulz\\\"\"}"
+                                                               << "{\"text\":\"[text]\"}";
         QTest::newRow("watermark as a file name") << "/home/maria/Only for ACME Bank.png exists"
                                                   << "[path].png exists";
 
