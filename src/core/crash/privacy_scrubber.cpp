@@ -105,24 +105,29 @@ QString scrubWatermarkTexts(QString text, const QStringList &watermarkTexts)
 const QRegularExpression &urlPattern()
 {
     static const QRegularExpression url = unicodePattern(
-        QStringLiteral(R"(\b([A-Za-z][A-Za-z0-9+.\-]*)://([^\s/"'<>?#]*)([^\s"'<>]*))"));
+        QStringLiteral(R"(\b(?!file://)([A-Za-z][A-Za-z0-9+.\-]*)://([^\s/"'<>?#]*)([^\s"'<>]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     return url;
 }
 
 QString scrubUrl(const QRegularExpressionMatch &match)
 {
-    const QString scheme = match.captured(1);
-    if (scheme.compare(QStringLiteral("file"), Qt::CaseInsensitive) == 0) {
-        static const QRegularExpression extension = unicodePattern(QStringLiteral(R"(\.([\p{L}\p{N}]{1,5})$)"));
-        const QString path = match.captured(3).section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
-        return withExtension(ScrubPlaceholder::path, extension.match(path).captured(1));
-    }
     // The host stays (it tells which service failed); credentials, path and query go.
+    const QString scheme = match.captured(1);
     const QString host = match.captured(2).section(QLatin1Char('@'), -1);
     const QString rest = match.captured(3);
     const bool nothingAfterHost = rest.isEmpty() || rest == QStringLiteral("/");
     return scheme + QStringLiteral("://") + host
         + (nothingAfterHost ? rest : QStringLiteral("/") + QString::fromUtf16(ScrubPlaceholder::urlPart));
+}
+
+// A file URL is a path in other clothes, blanks included ("file:///home/a/My Photos/b.jpg"
+// as QUrl::toString() writes it): the scheme goes, and the path rules see the path.
+QString unwrapFileUrls(const QString &text)
+{
+    static const QRegularExpression fileUrl = unicodePattern(
+        QStringLiteral(R"(\bfile://(?:localhost)?(?:/(?=[A-Za-z]:[\\/])|(?=/)))"), QRegularExpression::CaseInsensitiveOption);
+    return QString(text).replace(fileUrl, QString());
 }
 
 QString scrubQuotedFileNames(const QString &text)
@@ -160,8 +165,11 @@ QString scrubUserNames(QString text, const ScrubContext &context)
 {
     QStringList names { context.userName, QDir(context.homeDirectory).dirName() };
     names.removeDuplicates();
+    // Shared account names name nobody, and blanking them would blank ordinary words.
+    static const QStringList kImpersonalAccounts { QStringLiteral("root"), QStringLiteral("user"),
+        QStringLiteral("admin"), QStringLiteral("guest") };
     for (const QString &name : names) {
-        if (name.size() < kShortestScrubbedText)
+        if (name.size() < kShortestScrubbedText || kImpersonalAccounts.contains(name, Qt::CaseInsensitive))
             continue;
         const QRegularExpression word = unicodePattern(QStringLiteral(R"((?<![\p{L}\p{N}_]))")
                 + QRegularExpression::escape(name) + QStringLiteral(R"((?![\p{L}\p{N}_]))"),
@@ -188,7 +196,7 @@ QString scrubPersonalData(const QString &text, const ScrubContext &context)
     // URLs are scrubbed on their own; the text around them goes through the path and
     // name rules, which would otherwise take a URL's "//host/" for a path.
     const auto scrubProse = [](const QString &prose) { return scrubBareFileNames(scrubPaths(scrubQuotedFileNames(prose))); };
-    const QString withoutTexts = scrubWatermarkTexts(text, context.watermarkTexts);
+    const QString withoutTexts = unwrapFileUrls(scrubWatermarkTexts(text, context.watermarkTexts));
     QString scrubbed;
     qsizetype copied = 0;
     auto urls = urlPattern().globalMatch(withoutTexts);

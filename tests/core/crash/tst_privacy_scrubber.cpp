@@ -35,6 +35,10 @@ private slots:
         QTest::newRow("network share") << "\\\\nas\\family\\Rossi\\passport.jpg is offline" << "[path].jpg is offline";
         QTest::newRow("file url") << "QML Image: Cannot open: file:///home/maria/Pictures/passport_Maria_Rossi.jpg"
                                   << "QML Image: Cannot open: [path].jpg";
+        QTest::newRow("file url with blanks") << "Cannot open: file:///home/maria/ID scans/passport Maria.jpg"
+                                              << "Cannot open: [path].jpg";
+        QTest::newRow("windows file url") << "file:///C:/Users/Maria/Pictures/passport.png not found"
+                                          << "[path].png not found";
         QTest::newRow("cyrillic path") << "cannot read /home/maria/Документы/паспорт Иванов.jpg"
                                        << "cannot read [path].jpg";
         QTest::newRow("chinese folder and name") << "保存失败: /home/maria/图片/护照_张伟.png" << "保存失败: [path].png";
@@ -83,10 +87,23 @@ private slots:
         QCOMPARE(scrubPersonalData(input, mariasContext()), expected);
     }
 
-    void shortWatermarksAndNamesAreNotBlankedEverywhere()
+    void shortTextsAndSharedAccountNamesAreNotBlankedEverywhere_data()
     {
-        const ScrubContext context { { QStringLiteral("OK") }, QStringLiteral("/home/al"), QStringLiteral("al") };
-        QCOMPARE(scrubPersonalData(QStringLiteral("OK, all good"), context), QStringLiteral("OK, all good"));
+        QTest::addColumn<QString>("watermark");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("input");
+        QTest::newRow("two-letter text and name") << "OK" << "/home/al" << "al" << "OK, all good";
+        QTest::newRow("root account") << "COPY" << "/root" << "root" << "the root window could not be loaded";
+        QTest::newRow("account named user") << "COPY" << "/home/user" << "user" << "user cancelled the picker";
+    }
+    void shortTextsAndSharedAccountNamesAreNotBlankedEverywhere()
+    {
+        QFETCH(QString, watermark);
+        QFETCH(QString, home);
+        QFETCH(QString, user);
+        QFETCH(QString, input);
+        QCOMPARE(scrubPersonalData(input, ScrubContext { { watermark }, home, user }), input);
     }
 
     void rememberedTextsReachTheContext()

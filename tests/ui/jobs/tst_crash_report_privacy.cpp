@@ -171,8 +171,11 @@ private slots:
             const QByteArray body = request.body;
             for (const QByteArray &secret : { QByteArray("passport_Maria_Rossi"), QByteArray("Maria_Rossi"),
                      QByteArray("Maria Rossi"), QByteArray("Only for ACME Bank"), QByteArray("ACME"), homeUtf8, rootUtf8,
-                     QByteArray("/home/maria"), QByteArray("ID scans"), kPublicKey.toUtf8() })
-                QVERIFY2(!body.contains(secret), qPrintable(QStringLiteral("%1 in %2").arg(QString::fromUtf8(secret), QString::fromUtf8(body))));
+                     QByteArray("/home/maria"), QByteArray("ID scans"), kPublicKey.toUtf8() }) {
+                const qsizetype at = body.indexOf(secret);
+                QVERIFY2(at < 0, qPrintable(QStringLiteral("\"%1\" in: %2").arg(QString::fromUtf8(secret),
+                                     QString::fromUtf8(body.mid(std::max<qsizetype>(0, at - 120), 240)))));
+            }
             QVERIFY(!request.event().isEmpty());
         }
         // The reports still say what happened, with placeholders where the personal parts were.
@@ -194,7 +197,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(server.connections, 0);
         for (const QString &file : run.newFiles)
-            QVERIFY2(!file.contains(QStringLiteral("crash"), Qt::CaseInsensitive), qPrintable(file));
+            QVERIFY2(!file.mid(run.home.size()).contains(QStringLiteral("crash"), Qt::CaseInsensitive), qPrintable(file));
         verifyNothingPersonalWritten(run);
     }
 };
