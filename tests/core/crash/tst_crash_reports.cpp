@@ -23,8 +23,9 @@ const QString kPublicKey = QStringLiteral("c0ffee5ecret0123456789abcdef0123");
 QStringList g_messages; // everything Qt's message output and the logger saw
 void collectMessage(QtMsgType, const QMessageLogContext &, const QString &message) { g_messages << message; }
 
-// The child process of the fatal-signal tests: it installs the handler and dies.
-[[noreturn]] void dieOfSignal(const QString &directory, const QString &how)
+// The child process of the fatal-signal tests: it installs the handler and dies. The
+// sanitizers would catch the null write themselves and exit instead of taking the signal.
+[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void dieOfSignal(const QString &directory, const QString &how)
 {
     installFatalSignalHandler(directory);
     if (how == QStringLiteral("null write")) {
