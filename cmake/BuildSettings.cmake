@@ -25,6 +25,13 @@ set(QUILLMAR_GIT_COMMIT_SHA "${_quillmar_env_GIT_COMMIT_SHA}" CACHE STRING "Sour
 set(QUILLMAR_WEBSITE_ROOT "${_quillmar_env_WEBSITE_ROOT}" CACHE STRING "Product web site root, ends with /")
 set(QUILLMAR_FLAVOR "free" CACHE STRING "Flavour of the `quillmar` app target: free or pro")
 set_property(CACHE QUILLMAR_FLAVOR PROPERTY STRINGS free pro)
+# "phone" builds a desktop binary that behaves as the phone family everywhere (app bar,
+# defaults, consent and permission dialogs, album saving), to try the phone screens.
+set(QUILLMAR_PLATFORM_FAMILY "desktop" CACHE STRING "Platform family the app behaves as: desktop or phone")
+set_property(CACHE QUILLMAR_PLATFORM_FAMILY PROPERTY STRINGS desktop phone)
+if(NOT QUILLMAR_PLATFORM_FAMILY MATCHES "^(desktop|phone)$")
+    message(FATAL_ERROR "QUILLMAR_PLATFORM_FAMILY must be desktop or phone, not \"${QUILLMAR_PLATFORM_FAMILY}\"")
+endif()
 
 configure_file("${CMAKE_CURRENT_LIST_DIR}/quillmar_build_settings.h.in"
                "${PROJECT_BINARY_DIR}/generated/quillmar_build_settings.h" @ONLY)

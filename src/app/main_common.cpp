@@ -6,11 +6,14 @@
 #include "app/app_manager.h"
 #include "app/error_reporting.h"
 #include "concurrency/background_work.h"
+#include "constants/platform_family.h"
 #include "constants/qm_env.h"
 #include "controllers/settings_controller.h"
+#include "crash/envelope_crash_reporter.h"
 #include "home/home_page_state.h"
 #include "i18n/locale_settings.h"
 #include "logger/logger.h"
+#include "navigation/route_breadcrumbs.h"
 #include "overlay/loading_overlay.h"
 #include "platform/crash_reporter.h"
 #include "platform/platform_services.h"
@@ -23,7 +26,12 @@
 #include "utils/sp_util.h"
 
 #include <QQuickStyle>
+#include <QWindow>
 #include <QStandardPaths>
+
+namespace {
+const QSize kPhoneWindowSize(390, 844);
+} // namespace
 
 StartupSequence::StartupSequence(Options options)
     : m_options(std::move(options))
@@ -62,9 +70,10 @@ void StartupSequence::run()
         });
     });
     step(QStringLiteral("crashReporting"), [] {
-        if (QmEnv::sentryEnabled())
+        if (QmEnv::sentryEnabled()) {
+            PlatformServices::setCrashReporter(std::make_unique<EnvelopeCrashReporter>());
             PlatformServices::crashReporter().init(crashReporterOptions(QmEnv::sentryDsn()));
-        else
+        } else
             printWarningLog(QStringLiteral("sentry is not enabled, please check the .env file"));
     });
     step(QStringLiteral("toolkitErrorHook"), [] { installToolkitErrorHook(); });
@@ -86,6 +95,8 @@ void StartupSequence::run()
         // The views are written for Material. Without a style set, Qt picks Fusion on
         // Linux desktops, whose busy indicator is repainted with QPainter on every frame.
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        if (QmEnv::sentryEnabled())
+            recordRouteChangesAsBreadcrumbs();
         m_engine = std::make_unique<QQmlApplicationEngine>();
         installUiPlatformServices(*m_engine);
     });
@@ -96,6 +107,10 @@ void StartupSequence::run()
         m_engine->load(QUrl(QStringLiteral("qrc:/Quillmar/qml/Main.qml")));
         if (m_engine->rootObjects().isEmpty())
             throw std::runtime_error("the root window could not be loaded");
+        // A phone shows the app on its whole screen; on a desktop (the phone family build)
+        // the window takes a common phone's size instead, so the screens look as they would.
+        if (auto *window = qobject_cast<QWindow *>(m_engine->rootObjects().constFirst()); window && isMobile())
+            window->resize(kPhoneWindowSize);
     });
 }
 

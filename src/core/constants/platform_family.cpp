@@ -4,21 +4,6 @@
 #include <atomic>
 
 namespace {
-constexpr PlatformOs buildOs()
-{
-#if defined(Q_OS_ANDROID) || defined(__ANDROID__)
-    return PlatformOs::Android;
-#elif defined(__APPLE__) && defined(__IPHONE_OS_VERSION_MIN_REQUIRED)
-    return PlatformOs::IOS;
-#elif defined(__APPLE__)
-    return PlatformOs::MacOS;
-#elif defined(_WIN32)
-    return PlatformOs::Windows;
-#else
-    return PlatformOs::Linux;
-#endif
-}
-
 constexpr int kNoOverride = -1;
 std::atomic<int> g_override { kNoOverride };
 } // namespace

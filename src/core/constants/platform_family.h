@@ -8,6 +8,9 @@
 enum class PlatformOs { Linux, Windows, MacOS, Android, IOS };
 
 PlatformOs currentOs();
+// What the build targets. A desktop build made with the phone family option answers
+// Android, so that the phone screens can be tried on a desktop.
+PlatformOs buildOs();
 void setOsOverride(std::optional<PlatformOs> os);
 
 bool isDesktop(); // Windows, Linux, macOS

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "crash_reporter.h"
 
+#include "app/app_manager.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
 CrashReporterOptions crashReporterOptions(const QString &dsn)
 {
     CrashReporterOptions options;
     options.dsn = dsn;
+    options.release = QStringLiteral("quillmar@") + appVersion();
+    options.distribution = AppManager::instance().buildNumber;
+    options.reportDirectory = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                                  .filePath(QStringLiteral("crash-reports"));
     return options;
 }

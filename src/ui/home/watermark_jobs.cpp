@@ -4,6 +4,7 @@
 #include "app/app_config.h"
 #include "app/error_reporting.h"
 #include "concurrency/background_work.h"
+#include "crash/privacy_scrubber.h"
 #include "constants/platform_family.h"
 #include "dialogs/dialog_util.h"
 #include "dialogs/stamped_image_provider.h"
@@ -151,6 +152,8 @@ std::optional<WatermarkParams> WatermarkJobs::readForm()
     FormState &form = *m_state.form();
     if (!form.validate())
         return std::nullopt;
+    // Before the text reaches any log line, so that no report made later can carry it.
+    rememberWatermarkText(form.value(QStringLiteral("text"))->toString());
     printDebugLog(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(form.values())).toJson(QJsonDocument::Compact)));
 
     WatermarkParams params;

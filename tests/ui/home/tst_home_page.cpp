@@ -59,9 +59,6 @@ private:
 private slots:
     void initTestCase()
     {
-#ifdef QUILLMAR_TEST_MOBILE
-        setOsOverride(PlatformOs::Android);
-#endif
         m_ui = std::make_unique<UiHarness>();
         m_ui->show();
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));

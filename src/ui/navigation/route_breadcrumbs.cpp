@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "route_breadcrumbs.h"
+
+#include "app_navigator.h"
+#include "platform/crash_reporter.h"
+#include "platform/platform_services.h"
+
+void recordRouteChangesAsBreadcrumbs()
+{
+    AppNavigator &navigator = AppNavigator::key();
+    auto previousTop = std::make_shared<QString>(navigator.topRouteName());
+    QObject::connect(&navigator, &AppNavigator::depthChanged, &navigator, [&navigator, previousTop] {
+        const QString top = navigator.topRouteName();
+        if (top == *previousTop)
+            return;
+        PlatformServices::crashReporter().addBreadcrumb(QStringLiteral("navigation"), *previousTop + QStringLiteral(" -> ") + top);
+        *previousTop = top;
+    });
+}

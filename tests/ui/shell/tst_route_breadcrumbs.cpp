@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "navigation/app_navigator.h"
+#include "navigation/route_breadcrumbs.h"
+#include "platform/crash_reporter.h"
+#include "platform/platform_services.h"
+
+#include <QTest>
+
+namespace {
+class RecordingCrashReporter final : public CrashReporter {
+public:
+    QStringList breadcrumbs;
+    void init(const CrashReporterOptions &) override { }
+    void captureException(const QString &, const QString &) override { }
+    void addBreadcrumb(const QString &category, const QString &message) override
+    {
+        breadcrumbs << category + QLatin1Char('|') + message;
+    }
+};
+
+RouteSpec route(const QString &name, const QString &secretProperty)
+{
+    RouteSpec spec;
+    spec.name = name;
+    spec.properties.insert(QStringLiteral("text"), secretProperty);
+    return spec;
+}
+} // namespace
+
+class TestRouteBreadcrumbs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyPushAndPopNamesTheRoutesOnly()
+    {
+        auto recording = std::make_unique<RecordingCrashReporter>();
+        RecordingCrashReporter *reporter = recording.get();
+        PlatformServices::setCrashReporter(std::move(recording));
+        recordRouteChangesAsBreadcrumbs();
+
+        AppNavigator &navigator = AppNavigator::key();
+        navigator.push(route(QStringLiteral("colorSheet"), QStringLiteral("Only for ACME Bank")));
+        const int gallery = navigator.push(route(QStringLiteral("previewGallery"), QStringLiteral("passport_Maria_Rossi.jpg")));
+        navigator.popRoute(gallery);
+        NavigatorUtil::pop();
+        NavigatorUtil::pop(); // nothing above home: no change, no breadcrumb
+
+        QCOMPARE(reporter->breadcrumbs,
+            (QStringList { "navigation|home -> colorSheet", "navigation|colorSheet -> previewGallery",
+                "navigation|previewGallery -> colorSheet", "navigation|colorSheet -> home" }));
+    }
+};
+
+QTEST_MAIN(TestRouteBreadcrumbs)
+#include "tst_route_breadcrumbs.moc"
