@@ -28,7 +28,7 @@ BaseFormItem {
         background: Rectangle {
             radius: AppTheme.current.inputRadius
             color: box.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
-            border.width: box.activeFocus && !item.field.hasError ? 2 : 1
+            border.width: 1
             border.color: item.field.hasError ? AppTheme.current.inputBorderError
                                               : box.activeFocus ? AppTheme.current.inputBorderFocused
                                                                 : AppTheme.current.inputBorder

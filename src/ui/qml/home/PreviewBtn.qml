@@ -18,7 +18,7 @@ Button {
     background: Rectangle {
         radius: AppTheme.current.buttonRadius
         color: button.down ? "#E8F1FD" : "white"
-        border.width: button.visualFocus ? 2 : 1
+        border.width: 1
         border.color: button.tint
     }
     contentItem: Text {
@@ -27,5 +27,10 @@ Button {
         font.pixelSize: 16
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        radius: AppTheme.current.buttonRadius + outset
     }
 }

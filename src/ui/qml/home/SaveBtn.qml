@@ -16,8 +16,6 @@ Button {
     background: Rectangle {
         radius: AppTheme.current.buttonRadius
         color: !button.enabled ? "#F9F9F9" : button.down ? Qt.darker(AppTheme.accent, 1.15) : AppTheme.accent
-        border.width: button.visualFocus ? 2 : 0
-        border.color: AppTheme.highlight
     }
     contentItem: Text {
         text: button.text
@@ -25,5 +23,10 @@ Button {
         font.pixelSize: 16
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        radius: AppTheme.current.buttonRadius + outset
     }
 }

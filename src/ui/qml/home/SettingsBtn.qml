@@ -13,4 +13,8 @@ ToolButton {
     icon.width: 24
     icon.height: 24
     onClicked: DialogUtil.showSettingsModal()
+    FocusRing {
+        shown: button.visualFocus
+        radius: height / 2
+    }
 }

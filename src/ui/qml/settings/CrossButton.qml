@@ -9,7 +9,7 @@ AbstractButton {
     implicitWidth: 32
     implicitHeight: 32
     focusPolicy: Qt.StrongFocus
-    Accessible.name: "close"
+    Accessible.name: Tr.t.accessibility.close
 
     background: Rectangle {
         radius: width / 2
@@ -28,5 +28,8 @@ AbstractButton {
                 color: AppTheme.current.text
             }
         }
+    }
+    FocusRing {
+        shown: button.visualFocus
     }
 }

@@ -32,4 +32,13 @@ RadioButton {
         }
     }
     contentItem: Item {}
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        outset: 3
+        radius: height / 2
+    }
 }

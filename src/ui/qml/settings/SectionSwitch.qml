@@ -36,4 +36,13 @@ Switch {
         }
     }
     contentItem: Item {}
+
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        outset: 3
+        radius: height / 2
+    }
 }

@@ -40,6 +40,7 @@ ColumnLayout {
             text: frame.label
         }
         ToolButton {
+            id: infoButton
             objectName: "infoButton"
             visible: frame.showTips
             padding: 0
@@ -51,7 +52,12 @@ ColumnLayout {
                 size: 18
                 color: AppTheme.accent
             }
-            background: Item {}
+            background: Item {
+                FocusRing {
+                    shown: infoButton.visualFocus
+                    radius: height / 2
+                }
+            }
             onClicked: frame.tipsTapped()
         }
         Item {

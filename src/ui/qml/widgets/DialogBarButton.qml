@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
+import Quillmar
 
 // A flat caption button of a dialog's bottom bar.
 AbstractButton {
@@ -21,4 +22,10 @@ AbstractButton {
     }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+
+    // Inside the dialog's edge, which clips what lies outside it.
+    FocusRing {
+        shown: button.visualFocus
+        outset: -2
+    }
 }
