@@ -153,13 +153,13 @@ public:
 
 class TranslationsAccessibilityZh final : public TranslationsAccessibility {
 public:
-    QString photoTile() const override { return QStringLiteral("第 %1 张照片，共 %2 张：%3"); }
+    QString photoTile() const override { return QStringLiteral("第 %1 张照片, 共 %2 张: %3"); }
     QString removePhoto() const override { return QStringLiteral("移除 %1"); }
     QString addPhotos() const override { return QStringLiteral("添加图片"); }
     QString textTips() const override { return QStringLiteral("关于水印文字"); }
     QString selectColor() const override { return QStringLiteral("选择颜色"); }
     QString close() const override { return QStringLiteral("关闭"); }
-    QString galleryPage() const override { return QStringLiteral("第 %1 张照片，共 %2 张"); }
+    QString galleryPage() const override { return QStringLiteral("第 %1 张照片, 共 %2 张"); }
     QString pageScrollBar() const override { return QStringLiteral("滚动页面"); }
     QString busy() const override { return QStringLiteral("处理中"); }
 };

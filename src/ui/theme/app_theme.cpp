@@ -85,16 +85,17 @@ ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal pro
         return from;
     if (progress >= 1)
         return to;
+    // The QML properties are read-only, so the colours are listed here by member.
+    static constexpr QColor ThemeData::*colours[] = { &ThemeData::primary, &ThemeData::secondary,
+        &ThemeData::windowBackground, &ThemeData::appBarBackground, &ThemeData::text, &ThemeData::unselectedControl,
+        &ThemeData::dialogBackground, &ThemeData::sheetBackground, &ThemeData::cardBackground, &ThemeData::divider,
+        &ThemeData::checkBoxFill, &ThemeData::checkMark, &ThemeData::radioFill, &ThemeData::hintText,
+        &ThemeData::errorText, &ThemeData::inputBorder, &ThemeData::inputBorderFocused, &ThemeData::inputBorderError,
+        &ThemeData::textButtonText, &ThemeData::textButtonBackground, &ThemeData::dialogTitle, &ThemeData::dialogBody,
+        &ThemeData::dialogAction, &ThemeData::dialogSecondaryAction, &ThemeData::noteText, &ThemeData::focusRing };
     ThemeData mixed = to;
-    const QMetaObject &meta = staticMetaObject;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        if (property.metaType() != QMetaType::fromType<QColor>())
-            continue;
-        const QColor a = property.readOnGadget(&from).value<QColor>();
-        const QColor b = property.readOnGadget(&to).value<QColor>();
-        property.writeOnGadget(&mixed, mix(a, b, progress));
-    }
+    for (QColor ThemeData::*colour : colours)
+        mixed.*colour = mix(from.*colour, to.*colour, progress);
     return mixed;
 }
 

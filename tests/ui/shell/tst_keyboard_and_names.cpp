@@ -184,7 +184,7 @@ private slots:
         QTest::addColumn<QString>("chinese");
 
         QTest::newRow("photo tile") << "imageTile1" << "Photo 2 of 2: photo1.png" << "Foto 2 di 2: photo1.png"
-                                    << "第 2 张照片，共 2 张：photo1.png";
+                                    << "第 2 张照片, 共 2 张: photo1.png";
         QTest::newRow("remove badge") << "removeBadge" << "Remove photo0.png" << "Rimuovi photo0.png"
                                       << "移除 photo0.png";
         QTest::newRow("add tile") << "addTile" << "Add photos" << "Aggiungi foto" << "添加图片";
@@ -260,6 +260,42 @@ private slots:
         QTest::keyClick(m_ui->window(), Qt::Key_Left);
         QTest::keyClick(m_ui->window(), Qt::Key_Left);
         QTRY_COMPARE(qRound(state()->opacityField()->value().toDouble() * 10), 4);
+    }
+
+    void focusRingsAreDrawnInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("objectName");
+        for (const char *name : { "imageTile0", "addTile", "colorField", "saveBtn" }) {
+            QTest::addRow("light, %s", name) << false << name;
+            QTest::addRow("dark, %s", name) << true << name;
+        }
+    }
+
+    // Read back from the drawn window: the ring is there with Tab focus and gone without.
+    void focusRingsAreDrawnInBothThemes()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, objectName);
+
+        SettingsController::instance().switchThemeMode(dark ? SettingsController::Dark : SettingsController::Light);
+        const ThemeData theme = dark ? AppTheme::dark() : AppTheme::light();
+        QTRY_COMPARE(AppTheme::instance().current().windowBackground, theme.windowBackground);
+        QQuickItem *target = m_ui->find(objectName);
+        QVERIFY(target);
+        // Just outside the control's left edge, halfway down, where the ring runs straight.
+        const QPoint onRing = target->mapToScene(QPointF(-1, target->height() / 2)).toPoint();
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+        };
+
+        QVERIFY(!near(m_ui->grab().pixelColor(onRing), theme.focusRing));
+        QVERIFY(tabTo(target));
+        QTRY_VERIFY(near(m_ui->grab().pixelColor(onRing), theme.focusRing));
+        const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
+        if (!directory.isEmpty())
+            m_ui->grab().save(QStringLiteral("%1/focus-%2-%3.png").arg(directory, objectName, dark ? "dark" : "light"));
+        SettingsController::instance().switchThemeMode(SettingsController::Light);
     }
 
     void settingsRadiosAnswerSpaceAndShowWhereTheFocusIs()

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMetaProperty>
 #include <QQuickItem>
 
 // Movement on the real QML: sheets dragged down, tiles sliding to new places, the theme
@@ -143,13 +144,14 @@ private slots:
     {
         setPhotos(3);
         QQuickItem *group = m_ui->find(QStringLiteral("imageGroup"));
+        QTRY_VERIFY(drawnAt(2).x() > drawnAt(0).x() + 50); // laid out in one row
         const QPointF first = drawnAt(0);
         const QPointF third = drawnAt(2);
-        QVERIFY(third.x() > first.x() + 50);
 
-        bool exchanged = false;
-        QVERIFY(QMetaObject::invokeMethod(group, "exchange", Q_RETURN_ARG(QVariant, QVariant(exchanged)),
-            Q_ARG(QVariant, 0), Q_ARG(QVariant, 2)));
+        QVariant exchanged;
+        QVERIFY(QMetaObject::invokeMethod(group, "exchange", Q_RETURN_ARG(QVariant, exchanged), Q_ARG(QVariant, 0),
+            Q_ARG(QVariant, 2)));
+        QVERIFY(exchanged.toBool());
         QCOMPARE(state()->images()->images().at(0).name, QStringLiteral("photo2.png"));
         // At the start of the slide each tile is drawn where its photo was.
         QCOMPARE(drawnAt(2), first);
@@ -221,6 +223,25 @@ private slots:
         QCOMPARE(half.sheetRadius, AppTheme::dark().sheetRadius);
         QCOMPARE(ThemeData::blend(AppTheme::light(), AppTheme::dark(), 0).text, AppTheme::light().text);
         QCOMPARE(ThemeData::blend(AppTheme::light(), AppTheme::dark(), 1).text, AppTheme::dark().text);
+
+        // Every colour of the theme takes part: one left out would jump at the end.
+        const QMetaObject &meta = ThemeData::staticMetaObject;
+        const ThemeData light = AppTheme::light();
+        const ThemeData dark = AppTheme::dark();
+        const ThemeData mixed = ThemeData::blend(light, dark, 0.5);
+        int colours = 0;
+        for (int i = 0; i < meta.propertyCount(); ++i) {
+            const QMetaProperty property = meta.property(i);
+            if (property.metaType() != QMetaType::fromType<QColor>())
+                continue;
+            const QColor from = property.readOnGadget(&light).value<QColor>();
+            const QColor to = property.readOnGadget(&dark).value<QColor>();
+            const QColor halfway = property.readOnGadget(&mixed).value<QColor>();
+            if (from != to)
+                QVERIFY2(halfway != to && halfway != from, property.name());
+            ++colours;
+        }
+        QCOMPARE(colours, 26);
     }
 };
 

@@ -32,6 +32,10 @@ BaseFormItem {
             border.color: item.field.hasError ? AppTheme.current.inputBorderError
                                               : box.activeFocus ? AppTheme.current.inputBorderFocused
                                                                 : AppTheme.current.inputBorder
+            FocusRing {
+                shown: box.visualFocus
+                radius: AppTheme.current.inputRadius + outset
+            }
         }
         contentItem: RowLayout {
             spacing: 4

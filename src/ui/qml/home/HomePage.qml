@@ -182,7 +182,10 @@ Item {
         target: page.Window.window
         function onActiveFocusItemChanged() {
             const item = page.Window.window.activeFocusItem;
-            if (item && item !== content && content.isAncestorOf(item))
+            let ancestor = item ? item.parent : null;
+            while (ancestor && ancestor !== content)
+                ancestor = ancestor.parent;
+            if (ancestor)
                 scroller.reveal(item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height));
         }
     }
