@@ -257,7 +257,13 @@ def drive(reader, photo_names, show_trees):
         (item for item in reader.items() if item.getRoleName() == "text"), None))
     reader.timed(entry.queryComponent().grabFocus)
     wait_for("the text field to take the focus", lambda: entry.getState().contains(reader.pyatspi.STATE_FOCUSED))
-    entry.queryEditableText().setTextContents("Only for ACME")
+    # Qt Quick's text fields offer no editable-text interface; typing goes through the
+    # bus's keyboard synthesis, as an on-screen keyboard's does. Without a window manager
+    # the keyboard follows the pointer, so the pointer goes over the field first.
+    extents = entry.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
+    reader.pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
+                                               reader.pyatspi.MOUSE_ABS)
+    reader.pyatspi.Registry.generateKeyboardEvent(0, "Only for ACME", reader.pyatspi.KEY_STRING)
     wait_for("the typed text", lambda: entry.queryText().getText(0, -1) == "Only for ACME")
 
     reader.act(reader.find("push button", "Preview"), "Press", "press")
@@ -272,8 +278,15 @@ def drive(reader, photo_names, show_trees):
     if show_trees:
         print("--- settings sheet\n" + reader.tree())
     print(f"focusable items named (en, settings): {check_focusable_names(reader, 'en settings')}")
+    if not any(reader.find(role, "Auto Mode") for role in ("push button", "toggle button", "check box")):
+        raise Failure("the automatic theme switch is not named Auto Mode")
+    checked = reader.pyatspi.STATE_CHECKED
+    if not reader.find("radio button", "English").getState().contains(checked) or italian.getState().contains(checked):
+        raise Failure("the language radios do not tell which one is chosen")
     reader.act(italian, "Press", "press", "Toggle", "toggle")
     wait_for("Italian names", lambda: reader.find("push button", "Chiudi"))
+    wait_for("Italian to be the chosen language",
+             lambda: reader.find("radio button", "Italian").getState().contains(checked))
     print(f"focusable items named (it, settings): {check_focusable_names(reader, 'it settings')}")
     reader.act(reader.find("push button", "Chiudi"), "Press", "press")
     wait_for("the settings sheet to close", lambda: reader.find("radio button", "Italian") is None)
@@ -323,8 +336,10 @@ def main():
     except Skip as reason:
         print(f"SKIP: {reason}")
         outcome = SKIP
-    except Failure as failure:
-        print(f"FAIL: {failure}")
+    except ImportError as missing:
+        print(f"FAIL: {missing} (Debian package python3-pyatspi)")
+    except Exception as failure:  # a Failure, or an item that does not behave as expected
+        print(f"FAIL: {type(failure).__name__}: {failure}")
         try:
             print("--- the tree at the failure\n" + reader.tree())
         except Exception:

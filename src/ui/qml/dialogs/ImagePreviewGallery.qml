@@ -59,6 +59,7 @@ Rectangle {
         width: 44
         height: 44
         Accessible.name: Tr.t.accessibility.close
+        Accessible.onPressAction: clicked()
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: "#F44336"
         background: Rectangle {

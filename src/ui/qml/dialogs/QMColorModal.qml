@@ -31,6 +31,7 @@ Item {
             objectName: "colorModalClose"
             Layout.rightMargin: 8
             Accessible.name: Tr.t.accessibility.close
+            Accessible.onPressAction: clicked()
             icon.source: "qrc:/Quillmar/qml/icons/close.svg"
             icon.color: AppTheme.isDark ? "#BBBBBB" : "#757575"
             icon.width: 18

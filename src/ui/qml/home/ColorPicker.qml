@@ -21,6 +21,7 @@ BaseFormItem {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.ComboBox
         Accessible.name: item.label + ": " + item.colorName
+        Accessible.onPressAction: clicked()
         onClicked: item.colorTapped()
         Keys.onReturnPressed: item.colorTapped()
         Keys.onEnterPressed: item.colorTapped()

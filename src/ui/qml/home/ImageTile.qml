@@ -106,6 +106,7 @@ Item {
         width: 24
         height: 24
         padding: 4
+        Accessible.onPressAction: clicked()
         Accessible.name: Tr.t.accessibility.removePhoto.arg(tile.imageName.substring(tile.imageName.lastIndexOf("/") + 1))
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: "white"

@@ -10,6 +10,8 @@ Button {
     text: Tr.t.homePage.save
     implicitHeight: 48
     Accessible.name: text
+    // The bus's press action would otherwise stop short of `clicked`.
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

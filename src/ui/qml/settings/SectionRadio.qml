@@ -33,6 +33,11 @@ RadioButton {
     }
     contentItem: Item {}
 
+    // Screen readers press or toggle; both do what a click does.
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

@@ -37,6 +37,9 @@ Switch {
     }
     contentItem: Item {}
 
+    // Screen readers press or toggle; both do what a click does.
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

@@ -9,6 +9,8 @@ AbstractButton {
     property color textColor
     implicitHeight: 48
     Accessible.name: text
+    // The bus's press action would otherwise stop short of `clicked`.
+    Accessible.onPressAction: clicked()
     focusPolicy: Qt.StrongFocus
     background: Rectangle {
         color: button.pressed ? "#14000000" : button.visualFocus ? "#0A000000" : "transparent"
