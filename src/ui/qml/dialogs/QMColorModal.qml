@@ -25,7 +25,9 @@ Item {
             font.pixelSize: 17
             font.weight: Font.DemiBold
             color: AppTheme.current.text
-            text: Tr.t.accessibility.selectColor
+            // The same English title in every language; screen readers hear the list's
+            // name in the current one.
+            text: "Select a color"
         }
         ToolButton {
             objectName: "colorModalClose"
