@@ -39,20 +39,26 @@ def main():
         import pyatspi
 
         app = processes.start([app_binary, *photos],
-                              dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                              dict(env, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
+                                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         reader = walk.Reader(pyatspi, app.pid)
-        walk.wait_for("the app", reader.application, timeout=30)
+        walk.wait_for("the app", lambda: reader.application() or app.poll() is not None, timeout=120)
+        if app.poll() is not None:
+            print(f"the app ended at start (exit code {app.returncode})")
+            return 1
         preview = walk.wait_for("Preview", lambda: reader.find("push button", "Preview"))
         tile = f"Photo {len(photos)} of {len(photos)}: {os.path.basename(photos[-1])}"
         walk.wait_for("the last tile", lambda: reader.find_named(tile), timeout=60)
         entry = next(item for item in reader.items() if item.getRoleName() == "text")
-        entry.queryEditableText().setTextContents("Only for ACME")
+        reader.type_into(entry, "Only for ACME")
         time.sleep(2)  # thumbnails settle
 
+        # The client caches names and child counts; the position of a control is asked
+        # of the app every time.
         def answer():
             start = time.monotonic()
-            _ = preview.name
+            preview.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             return time.monotonic() - start
 
         idle = [answer() for _ in range(20)]
@@ -60,11 +66,13 @@ def main():
         during = []
         started = time.monotonic()
         gallery = None
+        polls = 0
         while gallery is None and time.monotonic() - started < 300:
             during.append(answer())
             time.sleep(0.05)
-            app_node = reader.application()
-            gallery = app_node and next((node for _, node in reader.walk(app_node) if node.name == "Photo 1 of %d" % len(photos)), None)
+            polls += 1
+            if polls % 10 == 0:  # the gallery appears as a new child of the window
+                gallery = reader.find_named("Photo 1 of %d" % len(photos))
         elapsed = time.monotonic() - started
         during.sort()
         print(f"photos: {len(photos)}; batch until the gallery: {elapsed:.1f} s; {len(during)} queries")

@@ -220,6 +220,16 @@ class Reader:
     def find_named(self, name):
         return next((item for item in self.items() if item.name == name), None)
 
+    def type_into(self, entry, text):
+        # Qt Quick's text fields offer no editable-text interface; typing goes through the
+        # bus's keyboard synthesis, as an on-screen keyboard's does. Without a window
+        # manager the keyboard follows the pointer, so the pointer goes over the field first.
+        self.timed(entry.queryComponent().grabFocus)
+        extents = entry.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        self.pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
+                                                 self.pyatspi.MOUSE_ABS)
+        self.pyatspi.Registry.generateKeyboardEvent(0, text, self.pyatspi.KEY_STRING)
+
     def act(self, item, *action_names):
         action = item.queryAction()
         names = [action.getName(index) for index in range(action.nActions)]
@@ -257,13 +267,7 @@ def drive(reader, photo_names, show_trees):
         (item for item in reader.items() if item.getRoleName() == "text"), None))
     reader.timed(entry.queryComponent().grabFocus)
     wait_for("the text field to take the focus", lambda: entry.getState().contains(reader.pyatspi.STATE_FOCUSED))
-    # Qt Quick's text fields offer no editable-text interface; typing goes through the
-    # bus's keyboard synthesis, as an on-screen keyboard's does. Without a window manager
-    # the keyboard follows the pointer, so the pointer goes over the field first.
-    extents = entry.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
-    reader.pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
-                                               reader.pyatspi.MOUSE_ABS)
-    reader.pyatspi.Registry.generateKeyboardEvent(0, "Only for ACME", reader.pyatspi.KEY_STRING)
+    reader.type_into(entry, "Only for ACME")
     wait_for("the typed text", lambda: entry.queryText().getText(0, -1) == "Only for ACME")
 
     reader.act(reader.find("push button", "Preview"), "Press", "press")
