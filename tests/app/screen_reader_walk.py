@@ -144,9 +144,22 @@ def start_buses(processes, env):
                                 "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
                                env=env, capture_output=True, text=True)
         if probe.returncode == 0 and "unix:" in probe.stdout:
+            break
+        time.sleep(0.2)
+    else:
+        raise Skip("the AT-SPI bus did not start")
+    address = probe.stdout.split('"')[1]
+    # The registry is started on the first call; a client that asks before it answers is
+    # left with an empty desktop, so wait here until it answers.
+    while time.monotonic() < deadline + 10:
+        registry = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                                   "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties.Get",
+                                   "string:org.a11y.atspi.Accessible", "string:ChildCount"],
+                                  env=env, capture_output=True, text=True)
+        if registry.returncode == 0:
             return
         time.sleep(0.2)
-    raise Skip("the AT-SPI bus did not start")
+    raise Skip("the AT-SPI registry did not start")
 
 
 def wait_for(what, probe, timeout=WAIT_SECONDS):
@@ -174,8 +187,12 @@ class Reader:
         return result
 
     def application(self):
-        desktop = self.pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
+        try:
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            count = desktop.childCount
+        except Exception:  # the registry is still starting
+            return None
+        for index in range(count):
             app = desktop.getChildAtIndex(index)
             try:
                 if app is not None and app.get_process_id() == self.app_pid and app.childCount > 0:
