@@ -124,9 +124,13 @@ def start_display(processes, env):
 
 def start_buses(processes, env):
     reader, writer = os.pipe()
-    processes.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={writer}"],
-                    env, pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(writer)
+    try:
+        processes.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={writer}"],
+                        env, pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError as error:
+        raise Skip(f"the session bus cannot start: {error}") from error
+    finally:
+        os.close(writer)
     address = read_line_from(reader, 10)
     os.close(reader)
     if not address:
