@@ -22,6 +22,8 @@ PACKAGES=(
     # tree checked by the tests; Qt's own texts in Italian and Chinese.
     librsvg2-bin help2man desktop-file-utils appstream man-db bash-completion zsh fish
     qt6-translations-l10n
+    # The screen-reader test: a session bus, the accessibility bus and its Python client.
+    dbus-x11 at-spi2-core python3-pyatspi
 )
 PACKAGES+=("$@")
 

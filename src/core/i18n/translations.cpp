@@ -51,6 +51,7 @@ Translations::Translations(AppLocale locale, const Sections &sections)
     , m_buttons(sections.buttons)
     , m_dialogs(sections.dialogs)
     , m_themes(sections.themes)
+    , m_accessibility(sections.accessibility)
 {
 }
 
@@ -92,6 +93,7 @@ void Translations::accept(TranslationsVisitor &visitor) const
     visitSection(visitor, QStringLiteral("dialogs"), dialogs());
     visitor.textMap(QStringLiteral("locales"), locales());
     visitSection(visitor, QStringLiteral("themes"), themes());
+    visitSection(visitor, QStringLiteral("accessibility"), accessibility());
 }
 
 const Translations::KeyIndex &Translations::keyIndex() const

@@ -42,6 +42,7 @@ public:
     // Language code to language name, in the order en, it, zh; not translated.
     QList<LocaleName> locales() const;
     const TranslationsThemes &themes() const { return m_themes.get(); }
+    const TranslationsAccessibility &accessibility() const { return m_accessibility.get(); }
 
     TranslationValue operator[](const QString &keyPath) const;
 
@@ -56,6 +57,7 @@ protected:
         LazySection<TranslationsButtons>::Factory buttons;
         LazySection<TranslationsDialogs>::Factory dialogs;
         LazySection<TranslationsThemes>::Factory themes;
+        LazySection<TranslationsAccessibility>::Factory accessibility;
     };
 
     Translations(AppLocale locale, const Sections &sections);
@@ -72,6 +74,7 @@ private:
     LazySection<TranslationsButtons> m_buttons;
     LazySection<TranslationsDialogs> m_dialogs;
     LazySection<TranslationsThemes> m_themes;
+    LazySection<TranslationsAccessibility> m_accessibility;
 
     mutable std::once_flag m_keyIndexOnce;
     mutable KeyIndex m_keyIndex;

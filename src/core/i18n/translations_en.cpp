@@ -172,6 +172,19 @@ public:
     }
 };
 
+class TranslationsAccessibilityEn final : public TranslationsAccessibility {
+public:
+    QString photoTile() const override { return QStringLiteral("Photo %1 of %2: %3"); }
+    QString removePhoto() const override { return QStringLiteral("Remove %1"); }
+    QString addPhotos() const override { return QStringLiteral("Add photos"); }
+    QString textTips() const override { return QStringLiteral("About the watermark text"); }
+    QString selectColor() const override { return QStringLiteral("Select a color"); }
+    QString close() const override { return QStringLiteral("Close"); }
+    QString galleryPage() const override { return QStringLiteral("Photo %1 of %2"); }
+    QString pageScrollBar() const override { return QStringLiteral("Scroll the page"); }
+    QString busy() const override { return QStringLiteral("Working"); }
+};
+
 } // namespace
 
 Translations::Translations()
@@ -181,6 +194,7 @@ Translations::Translations()
             &makeSection<TranslationsButtonsEn, TranslationsButtons>,
             &makeSection<TranslationsDialogsEn, TranslationsDialogs>,
             &makeSection<TranslationsThemesEn, TranslationsThemes>,
+            &makeSection<TranslationsAccessibilityEn, TranslationsAccessibility>,
         })
 {
 }

@@ -177,6 +177,19 @@ public:
     }
 };
 
+class TranslationsAccessibilityIt final : public TranslationsAccessibility {
+public:
+    QString photoTile() const override { return QStringLiteral("Foto %1 di %2: %3"); }
+    QString removePhoto() const override { return QStringLiteral("Rimuovi %1"); }
+    QString addPhotos() const override { return QStringLiteral("Aggiungi foto"); }
+    QString textTips() const override { return QStringLiteral("Informazioni sul testo della filigrana"); }
+    QString selectColor() const override { return QStringLiteral("Seleziona un colore"); }
+    QString close() const override { return QStringLiteral("Chiudi"); }
+    QString galleryPage() const override { return QStringLiteral("Foto %1 di %2"); }
+    QString pageScrollBar() const override { return QStringLiteral("Scorri la pagina"); }
+    QString busy() const override { return QStringLiteral("Elaborazione in corso"); }
+};
+
 } // namespace
 
 TranslationsIt::TranslationsIt()
@@ -186,6 +199,7 @@ TranslationsIt::TranslationsIt()
             &makeSection<TranslationsButtonsIt, TranslationsButtons>,
             &makeSection<TranslationsDialogsIt, TranslationsDialogs>,
             &makeSection<TranslationsThemesIt, TranslationsThemes>,
+            &makeSection<TranslationsAccessibilityIt, TranslationsAccessibility>,
         })
 {
 }

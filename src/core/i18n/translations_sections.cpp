@@ -115,3 +115,16 @@ void TranslationsThemes::accept(TranslationsVisitor &visitor) const
     visitor.text(QStringLiteral("light"), light());
     visitor.text(QStringLiteral("description"), description());
 }
+
+void TranslationsAccessibility::accept(TranslationsVisitor &visitor) const
+{
+    visitor.text(QStringLiteral("photoTile"), photoTile());
+    visitor.text(QStringLiteral("removePhoto"), removePhoto());
+    visitor.text(QStringLiteral("addPhotos"), addPhotos());
+    visitor.text(QStringLiteral("textTips"), textTips());
+    visitor.text(QStringLiteral("selectColor"), selectColor());
+    visitor.text(QStringLiteral("close"), close());
+    visitor.text(QStringLiteral("galleryPage"), galleryPage());
+    visitor.text(QStringLiteral("pageScrollBar"), pageScrollBar());
+    visitor.text(QStringLiteral("busy"), busy());
+}

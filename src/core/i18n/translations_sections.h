@@ -161,3 +161,22 @@ public:
 
     void accept(TranslationsVisitor &visitor) const;
 };
+
+// What screen readers say for controls that show no text of their own. Texts with %1.. are
+// filled in by the screen with QML's String.arg(), in the order the comments give.
+class TranslationsAccessibility : public std::enable_shared_from_this<TranslationsAccessibility> {
+public:
+    virtual ~TranslationsAccessibility() = default;
+
+    virtual QString photoTile() const = 0; // position, count, file name
+    virtual QString removePhoto() const = 0; // file name
+    virtual QString addPhotos() const = 0;
+    virtual QString textTips() const = 0;
+    virtual QString selectColor() const = 0;
+    virtual QString close() const = 0;
+    virtual QString galleryPage() const = 0; // position, count
+    virtual QString pageScrollBar() const = 0;
+    virtual QString busy() const = 0;
+
+    void accept(TranslationsVisitor &visitor) const;
+};

@@ -151,6 +151,19 @@ public:
     QString description() const override { return QStringLiteral("开启后, 将跟随系统打开或关闭深色模式"); }
 };
 
+class TranslationsAccessibilityZh final : public TranslationsAccessibility {
+public:
+    QString photoTile() const override { return QStringLiteral("第 %1 张照片, 共 %2 张: %3"); }
+    QString removePhoto() const override { return QStringLiteral("移除 %1"); }
+    QString addPhotos() const override { return QStringLiteral("添加图片"); }
+    QString textTips() const override { return QStringLiteral("关于水印文字"); }
+    QString selectColor() const override { return QStringLiteral("选择颜色"); }
+    QString close() const override { return QStringLiteral("关闭"); }
+    QString galleryPage() const override { return QStringLiteral("第 %1 张照片, 共 %2 张"); }
+    QString pageScrollBar() const override { return QStringLiteral("滚动页面"); }
+    QString busy() const override { return QStringLiteral("处理中"); }
+};
+
 } // namespace
 
 TranslationsZh::TranslationsZh()
@@ -160,6 +173,7 @@ TranslationsZh::TranslationsZh()
             &makeSection<TranslationsButtonsZh, TranslationsButtons>,
             &makeSection<TranslationsDialogsZh, TranslationsDialogs>,
             &makeSection<TranslationsThemesZh, TranslationsThemes>,
+            &makeSection<TranslationsAccessibilityZh, TranslationsAccessibility>,
         })
 {
 }

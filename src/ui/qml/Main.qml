@@ -25,9 +25,6 @@ ApplicationWindow {
     font.pixelSize: 14
 
     color: AppTheme.current.windowBackground
-    Behavior on color {
-        ColorAnimation { duration: 200 }
-    }
 
     HomePage {
         anchors.fill: parent

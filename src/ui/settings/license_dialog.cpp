@@ -25,7 +25,7 @@ void answer(bool agreed)
 QString link(const QString &href, const QString &text)
 {
     return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-        .arg(href, AppTheme::instance().accent().name(), text.toHtmlEscaped());
+        .arg(href, AppTheme::instance().current().dialogAction.name(), text.toHtmlEscaped());
 }
 } // namespace
 

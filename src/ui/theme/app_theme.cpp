@@ -38,6 +38,13 @@ ThemeData AppTheme::light()
     theme.sheetBackground = QColor::fromRgba(0xFFFFFFFFu);
     theme.cardBackground = QColor::fromRgba(0xFFFFFFFFu);
     theme.divider = QColor::fromRgba(0x00000000u);
+    theme.dialogTitle = QColor::fromRgba(0xFF333333u);
+    theme.dialogBody = QColor::fromRgba(0xFF666666u);
+    // A deeper shade of the accent: the accent itself reaches only 3.2:1 on white.
+    theme.dialogAction = QColor::fromRgba(0xFF0B6FD6u);
+    theme.dialogSecondaryAction = QColor::fromRgba(0xFF6B6B6Bu);
+    theme.noteText = QColor::fromRgba(0xFF6B6B6Bu);
+    theme.focusRing = QColor::fromRgba(0xFF0B6FD6u);
     return theme;
 }
 
@@ -53,14 +60,59 @@ ThemeData AppTheme::dark()
     // The toolkit's own dark defaults for cards and dividers.
     theme.cardBackground = QColor::fromRgba(0xFF1E1E1Eu);
     theme.divider = QColor::fromRgba(0x1FFFFFFFu);
+    // Light texts on the slate dialogs; dark grey titles there would be unreadable.
+    theme.dialogTitle = QColor::fromRgba(0xFFFFFFFFu);
+    theme.dialogBody = QColor::fromRgba(0xFFB8BCC6u);
+    theme.dialogAction = QColor::fromRgba(0xFF5AA9FFu);
+    theme.dialogSecondaryAction = QColor::fromRgba(0xFFB8BCC6u);
+    theme.noteText = QColor::fromRgba(0xFFA0A4ADu);
+    theme.focusRing = QColor::fromRgba(0xFF5AA9FFu);
     return theme;
+}
+
+namespace {
+QColor mix(const QColor &from, const QColor &to, qreal progress)
+{
+    const auto channel = [progress](float a, float b) { return a + (b - a) * float(progress); };
+    return QColor::fromRgbF(channel(from.redF(), to.redF()), channel(from.greenF(), to.greenF()),
+        channel(from.blueF(), to.blueF()), channel(from.alphaF(), to.alphaF()));
+}
+} // namespace
+
+ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal progress)
+{
+    if (progress <= 0)
+        return from;
+    if (progress >= 1)
+        return to;
+    // The QML properties are read-only, so the colours are listed here by member.
+    static constexpr QColor ThemeData::*colours[] = { &ThemeData::primary, &ThemeData::secondary,
+        &ThemeData::windowBackground, &ThemeData::appBarBackground, &ThemeData::text, &ThemeData::unselectedControl,
+        &ThemeData::dialogBackground, &ThemeData::sheetBackground, &ThemeData::cardBackground, &ThemeData::divider,
+        &ThemeData::checkBoxFill, &ThemeData::checkMark, &ThemeData::radioFill, &ThemeData::hintText,
+        &ThemeData::errorText, &ThemeData::inputBorder, &ThemeData::inputBorderFocused, &ThemeData::inputBorderError,
+        &ThemeData::textButtonText, &ThemeData::textButtonBackground, &ThemeData::dialogTitle, &ThemeData::dialogBody,
+        &ThemeData::dialogAction, &ThemeData::dialogSecondaryAction, &ThemeData::noteText, &ThemeData::focusRing };
+    ThemeData mixed = to;
+    for (QColor ThemeData::*colour : colours)
+        mixed.*colour = mix(from.*colour, to.*colour, progress);
+    return mixed;
 }
 
 AppTheme::AppTheme()
 {
+    m_transition.setDuration(200);
+    m_transition.setStartValue(0.0);
+    m_transition.setEndValue(1.0);
+    connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const qreal progress = value.toReal();
+        m_darkness = m_isDark ? progress : 1.0 - progress;
+        emit changed();
+    });
     connect(&SettingsController::instance(), &SettingsController::themeModeChanged, this, &AppTheme::refresh);
     connect(&PlatformServices::systemAppearance(), &SystemAppearance::changed, this, &AppTheme::refresh);
     refresh();
+    m_shown = true;
 }
 
 AppTheme &AppTheme::instance()
@@ -84,5 +136,22 @@ void AppTheme::refresh()
     if (dark == m_isDark)
         return;
     m_isDark = dark;
+    m_transition.stop();
+    if (!m_shown) {
+        // The first theme is there from the first frame; only later changes animate.
+        m_shown = true;
+        m_darkness = dark ? 1.0 : 0.0;
+    } else {
+        // A change made while another one animates starts from where the colours are.
+        const qreal start = dark ? m_darkness : 1.0 - m_darkness;
+        m_transition.setStartValue(start);
+        m_transition.setDuration(qMax(1, int(200 * (1.0 - start))));
+        m_transition.start();
+    }
     emit changed();
+}
+
+ThemeData AppTheme::current() const
+{
+    return ThemeData::blend(light(), dark(), m_darkness);
 }

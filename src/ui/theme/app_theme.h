@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -40,6 +41,12 @@ struct ThemeData {
     Q_PROPERTY(int buttonRadius MEMBER buttonRadius CONSTANT)
     Q_PROPERTY(QColor textButtonText MEMBER textButtonText CONSTANT)
     Q_PROPERTY(QColor textButtonBackground MEMBER textButtonBackground CONSTANT)
+    Q_PROPERTY(QColor dialogTitle MEMBER dialogTitle CONSTANT)
+    Q_PROPERTY(QColor dialogBody MEMBER dialogBody CONSTANT)
+    Q_PROPERTY(QColor dialogAction MEMBER dialogAction CONSTANT)
+    Q_PROPERTY(QColor dialogSecondaryAction MEMBER dialogSecondaryAction CONSTANT)
+    Q_PROPERTY(QColor noteText MEMBER noteText CONSTANT)
+    Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
 
 public:
     bool isDark = false;
@@ -70,10 +77,23 @@ public:
     int buttonRadius = 8;
     QColor textButtonText;
     QColor textButtonBackground;
+    // Texts on dialogs and sheets; each keeps a contrast of at least 4.5:1 against
+    // dialogBackground and sheetBackground.
+    QColor dialogTitle;
+    QColor dialogBody;
+    QColor dialogAction;
+    QColor dialogSecondaryAction;
+    QColor noteText;
+    QColor focusRing;
+
+    // Every colour mixed from `from` to `to` (0 gives `from`, 1 gives `to`); the rest is `to`'s.
+    static ThemeData blend(const ThemeData &from, const ThemeData &to, qreal progress);
 };
 
 // The theme now shown: the stored theme mode, and in automatic mode the system's
-// appearance, which is observed while the app runs.
+// appearance, which is observed while the app runs. `isDark` flips at once; `current`
+// moves every colour to the new theme over 200 ms, so that the whole screen changes
+// together rather than only the parts that animate themselves.
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -94,7 +114,7 @@ public:
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
     bool isDark() const { return m_isDark; }
-    ThemeData current() const { return m_isDark ? dark() : light(); }
+    ThemeData current() const;
 
     QColor accent() const { return QColor::fromRgba(0xFF1E90FFu); }
     QColor error() const { return QColor::fromRgba(0xFFFF5050u); }
@@ -109,4 +129,8 @@ private:
     void refresh();
 
     bool m_isDark = false;
+    // 0 shows the light theme, 1 the dark one; between them while a change animates.
+    qreal m_darkness = 0;
+    bool m_shown = false;
+    QVariantAnimation m_transition;
 };

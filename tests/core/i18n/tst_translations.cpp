@@ -3,6 +3,7 @@
 #include "i18n/translations_it.h"
 #include "i18n/translations_zh.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -36,6 +37,17 @@ QStringList allTexts(const Translations &tree, const QString &appName)
     return texts;
 }
 
+// The %1, %2, ... markers of a text that screens fill in, sorted.
+QStringList placeholders(const QString &text)
+{
+    QStringList found;
+    static const QRegularExpression marker(QStringLiteral("%[1-9]"));
+    for (auto it = marker.globalMatch(text); it.hasNext();)
+        found.append(it.next().captured());
+    found.sort();
+    return found;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -56,6 +68,8 @@ private slots:
     void appNameDependsOnlyOnFlavour();
     void treesHaveTheSameKeyPaths_data();
     void treesHaveTheSameKeyPaths();
+    void placeholdersMatchTheEnglishText_data();
+    void placeholdersMatchTheEnglishText();
     void permissionListsKeepTheirOrder_data();
     void permissionListsKeepTheirOrder();
     void localesAreOrderedAndUntranslated_data();
@@ -226,8 +240,8 @@ void TstTranslations::treesHaveTheSameKeyPaths()
     const auto other = Translations::build(locale);
     const QStringList paths = english->keyPaths();
     // 1 root entry + 23 home page + 4 buttons + 4 exit confirmation + 4 permissions
-    // + 13 licence dialog (list items included) + 3 locales + 5 themes.
-    QCOMPARE(paths.size(), 57);
+    // + 13 licence dialog (list items included) + 3 locales + 5 themes + 9 accessibility.
+    QCOMPARE(paths.size(), 66);
     QCOMPARE(other->keyPaths(), paths);
 
     for (const QString &path : paths) {
@@ -240,6 +254,34 @@ void TstTranslations::treesHaveTheSameKeyPaths()
                 std::get<TextFunction>(mine).parameters == std::get<TextFunction>(base).parameters, qPrintable(path));
         }
     }
+}
+
+void TstTranslations::placeholdersMatchTheEnglishText_data()
+{
+    treesHaveTheSameKeyPaths_data();
+}
+
+// A translation that drops or repeats a marker would name a tile without its position or
+// file name; one with a marker too many would show "%3" to the user.
+void TstTranslations::placeholdersMatchTheEnglishText()
+{
+    QFETCH(AppLocale, locale);
+
+    const auto english = Translations::build(AppLocale::en);
+    const auto other = Translations::build(locale);
+    int templates = 0;
+    for (const QString &path : english->keyPaths()) {
+        const TranslationValue base = (*english)[path];
+        const auto *baseText = std::get_if<QString>(&base);
+        if (!baseText)
+            continue;
+        const TranslationValue translated = (*other)[path];
+        QVERIFY2(std::holds_alternative<QString>(translated), qPrintable(path));
+        QCOMPARE(placeholders(std::get<QString>(translated)), placeholders(*baseText));
+        if (!placeholders(*baseText).isEmpty())
+            ++templates;
+    }
+    QCOMPARE(templates, 3); // the photo tile, the remove badge and the gallery page
 }
 
 void TstTranslations::permissionListsKeepTheirOrder_data()

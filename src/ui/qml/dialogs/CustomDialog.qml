@@ -37,7 +37,7 @@ Item {
             wrapMode: Text.Wrap
             font.pixelSize: 17
             font.weight: Font.DemiBold
-            color: "#333333"
+            color: AppTheme.current.dialogTitle
             text: dialog.title
         }
         Text {
@@ -50,14 +50,14 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font.pixelSize: 14
-            color: "#808080"
+            color: AppTheme.current.dialogBody
             text: dialog.content
         }
         Rectangle {
             Layout.fillWidth: true
             Layout.topMargin: 24
             height: 1
-            color: "#E0E0E0"
+            color: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
         }
         RowLayout {
             Layout.fillWidth: true
@@ -67,20 +67,20 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: dialog.cancelText
-                textColor: "#999999"
+                textColor: AppTheme.current.dialogSecondaryAction
                 onClicked: AppNavigator.pop()
             }
             Rectangle {
                 width: 1
                 Layout.fillHeight: true
-                color: "#E0E0E0"
+                color: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
             }
             DialogBarButton {
                 objectName: "customDialogConfirm"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: dialog.confirmText
-                textColor: AppTheme.accent
+                textColor: AppTheme.current.dialogAction
                 onClicked: AppNavigator.invoke(dialog.routeId, "onConfirm")
             }
         }

@@ -44,6 +44,7 @@ Rectangle {
         currentIndex: gallery.initialPage
         Component.onCompleted: positionViewAtIndex(gallery.initialPage, ListView.Beginning)
         delegate: ZoomablePage {
+            count: pages.count
             width: pages.width
             height: pages.height
             pictureBound: Qt.size(gallery.screenEdge, gallery.screenEdge)
@@ -57,8 +58,8 @@ Rectangle {
         anchors.margins: 16
         width: 44
         height: 44
-        focusPolicy: Qt.NoFocus
-        Accessible.name: "Close"
+        Accessible.name: Tr.t.accessibility.close
+        Accessible.onPressAction: clicked()
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: "#F44336"
         background: Rectangle {
@@ -66,5 +67,9 @@ Rectangle {
             color: "#FFE4E6"
         }
         onClicked: AppNavigator.pop()
+        FocusRing {
+            shown: parent.visualFocus
+            radius: height / 2
+        }
     }
 }

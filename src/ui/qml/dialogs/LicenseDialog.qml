@@ -18,7 +18,6 @@ Item {
     property string cancelText
     property string agreeText
 
-    readonly property color bodyColor: AppTheme.isDark ? "white" : "#333333"
     readonly property color lineColor: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
 
     implicitWidth: Math.min(Window.width, 600)
@@ -39,7 +38,7 @@ Item {
             wrapMode: Text.Wrap
             font.pixelSize: 18
             font.weight: Font.DemiBold
-            color: dialog.bodyColor
+            color: AppTheme.current.dialogTitle
             text: dialog.title
         }
 
@@ -97,7 +96,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: dialog.cancelText
-                textColor: "#999999"
+                textColor: AppTheme.current.dialogSecondaryAction
                 onClicked: AppNavigator.invoke(dialog.routeId, "cancel")
             }
             Rectangle {
@@ -110,7 +109,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 text: dialog.agreeText
-                textColor: AppTheme.accent
+                textColor: AppTheme.current.dialogAction
                 onClicked: AppNavigator.invoke(dialog.routeId, "agree")
             }
         }
@@ -121,6 +120,6 @@ Item {
         wrapMode: Text.Wrap
         font.pixelSize: 14
         lineHeight: 1.2
-        color: dialog.bodyColor
+        color: AppTheme.current.dialogBody
     }
 }

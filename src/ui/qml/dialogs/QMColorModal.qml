@@ -25,17 +25,23 @@ Item {
             font.pixelSize: 17
             font.weight: Font.DemiBold
             color: AppTheme.current.text
+            // The same English title in every language; screen readers hear the list's
+            // name in the current one.
             text: "Select a color"
         }
         ToolButton {
             objectName: "colorModalClose"
             Layout.rightMargin: 8
-            Accessible.name: "Close"
+            Accessible.name: Tr.t.accessibility.close
+            Accessible.onPressAction: clicked()
             icon.source: "qrc:/Quillmar/qml/icons/close.svg"
             icon.color: AppTheme.isDark ? "#BBBBBB" : "#757575"
             icon.width: 18
             icon.height: 18
             onClicked: AppNavigator.pop()
+            FocusRing {
+                shown: parent.visualFocus
+            }
         }
     }
     Rectangle {
@@ -45,26 +51,48 @@ Item {
         height: 1
         color: AppTheme.isDark ? "#44FFFFFF" : "#E0E0E0"
     }
+    // One Tab stop: Up and Down move through the colours, Enter or Space takes one.
     ListView {
         id: list
+        objectName: "colorList"
         anchors.top: hairline.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: ColorPalette.entries
+        focus: true
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightMoveDuration: 0
+        currentIndex: Math.max(0, ColorPalette.entries.findIndex(entry => entry.value === sheet.value))
+        Accessible.role: Accessible.List
+        Accessible.name: Tr.t.accessibility.selectColor
+        Keys.onReturnPressed: currentItem.clicked()
+        Keys.onEnterPressed: currentItem.clicked()
+        Keys.onSpacePressed: currentItem.clicked()
+
         delegate: ItemDelegate {
             id: row
             required property var modelData
+            required property int index
             readonly property bool selected: modelData.value === sheet.value
             objectName: "colorRow_" + modelData.englishName
             width: ListView.view.width
             height: 48
             text: modelData.name
+            focusPolicy: Qt.NoFocus
+            Accessible.role: Accessible.RadioButton
             Accessible.name: text
+            Accessible.checkable: true
             Accessible.checked: selected
+            Accessible.onPressAction: clicked()
             background: Rectangle {
                 color: row.selected ? AppTheme.highlight : row.down ? "#14000000" : "transparent"
+                FocusRing {
+                    shown: list.activeFocus && row.ListView.isCurrentItem
+                    outset: -2
+                }
             }
             contentItem: Text {
                 leftPadding: 8

@@ -84,6 +84,7 @@ Item {
             title: modelData.name
             trailing: SectionRadio {
                 objectName: "languageRadio_" + languageRow.modelData.code
+                Accessible.name: languageRow.modelData.name
                 checked: Tr.languageCode === languageRow.modelData.code
                 onClicked: SettingsSheet.selectLanguage(languageRow.modelData.code)
             }

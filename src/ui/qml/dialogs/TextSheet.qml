@@ -25,7 +25,7 @@ Flickable {
         width: sheet.width - 40
         wrapMode: Text.Wrap
         font.pixelSize: 15
-        color: AppTheme.isDark ? "white" : "grey"
+        color: AppTheme.current.dialogBody
         text: sheet.text
     }
 }

@@ -8,6 +8,11 @@ Flickable {
     id: page
     required property url modelData
     required property size pictureBound
+    required property int index
+    property int count
+
+    Accessible.role: Accessible.Graphic
+    Accessible.name: Tr.t.accessibility.galleryPage.arg(index + 1).arg(count)
     property real zoom: 1.0
     readonly property bool zoomed: zoom > 1.0
     readonly property real fitScale: image.implicitWidth > 0

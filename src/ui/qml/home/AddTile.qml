@@ -13,12 +13,12 @@ Rectangle {
     height: group.tileSize
     opacity: group.dragIndex === tileIndex ? 0.2 : 1.0
     radius: 8
-    border.width: activeFocus ? 2 : 1
-    border.color: activeFocus ? AppTheme.accent : AppTheme.border
+    border.width: 1
+    border.color: AppTheme.border
     color: AppTheme.isDark ? "#33FFFFFF" : "#FAFAFA"
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: "Add images"
+    Accessible.name: Tr.t.accessibility.addPhotos
     Accessible.onPressAction: group.homeState.pickImages()
     Keys.onReturnPressed: group.homeState.pickImages()
     Keys.onEnterPressed: group.homeState.pickImages()
@@ -35,6 +35,10 @@ Rectangle {
         name: "add"
         size: 32
         color: AppTheme.isDark ? "#BBBBBB" : "#9E9E9E"
+    }
+
+    FocusRing {
+        shown: tile.activeFocus
     }
 
     TileTouch {

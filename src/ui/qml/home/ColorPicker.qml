@@ -21,6 +21,7 @@ BaseFormItem {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.ComboBox
         Accessible.name: item.label + ": " + item.colorName
+        Accessible.onPressAction: clicked()
         onClicked: item.colorTapped()
         Keys.onReturnPressed: item.colorTapped()
         Keys.onEnterPressed: item.colorTapped()
@@ -28,10 +29,14 @@ BaseFormItem {
         background: Rectangle {
             radius: AppTheme.current.inputRadius
             color: box.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
-            border.width: box.activeFocus && !item.field.hasError ? 2 : 1
+            border.width: 1
             border.color: item.field.hasError ? AppTheme.current.inputBorderError
                                               : box.activeFocus ? AppTheme.current.inputBorderFocused
                                                                 : AppTheme.current.inputBorder
+            FocusRing {
+                shown: box.visualFocus
+                radius: AppTheme.current.inputRadius + outset
+            }
         }
         contentItem: RowLayout {
             spacing: 4

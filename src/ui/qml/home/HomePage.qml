@@ -37,7 +37,32 @@ Item {
         contentHeight: content.implicitHeight + 24 + (state.isMobile ? 0 : settingsButton.height + settingsButton.anchors.margins)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            objectName: "homeScrollBar"
+            Accessible.name: Tr.t.accessibility.pageScrollBar
+        }
+
+        // Brings a part of the page (in the page's content coordinates) into view over 200 ms.
+        function reveal(area) {
+            const margin = 8;
+            let target = contentY;
+            if (area.y < contentY + margin)
+                target = area.y - margin;
+            else if (area.y + area.height > contentY + height - margin)
+                target = area.y + area.height - height + margin;
+            target = Math.max(0, Math.min(contentHeight - height, target));
+            if (Math.abs(target - contentY) < 1 || (scrollAnimation.running && scrollAnimation.to === target))
+                return;
+            scrollAnimation.to = target;
+            scrollAnimation.restart();
+        }
+        NumberAnimation {
+            id: scrollAnimation
+            target: scroller
+            property: "contentY"
+            duration: 200
+            easing.type: Easing.OutCubic
+        }
 
         // A tap on empty space takes the keyboard focus away.
         MouseArea {
@@ -58,9 +83,11 @@ Item {
             spacing: 14
 
             ImageGroup {
+                id: imageGroup
                 Layout.fillWidth: true
                 homeState: state
                 windowWidth: page.width
+                onRevealRequested: area => scroller.reveal(imageGroup.mapToItem(scroller.contentItem, area))
             }
             AppDescription {
                 Layout.fillWidth: true
@@ -111,6 +138,7 @@ Item {
         width: 56
         height: 56
         Accessible.name: Tr.t.homePage.settings
+        Accessible.onPressAction: clicked()
         icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
         icon.color: AppTheme.accent
         icon.width: 26
@@ -118,6 +146,10 @@ Item {
         Material.background: AppTheme.isDark ? "#2F3542" : "white"
         Material.elevation: 6
         onClicked: DialogUtil.showSettingsModal()
+        FocusRing {
+            shown: settingsButton.visualFocus
+            radius: height / 2
+        }
     }
 
     // Desktop users drop photos onto the window; they join the list like picked ones.
@@ -144,6 +176,19 @@ Item {
         sequence: StandardKey.Save
         enabled: state.canRun
         onActivated: state.save()
+    }
+
+    // Tab moves through the page: whatever takes the keyboard comes into view.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.window.activeFocusItem;
+            let ancestor = item ? item.parent : null;
+            while (ancestor && ancestor !== content)
+                ancestor = ancestor.parent;
+            if (ancestor)
+                scroller.reveal(item.mapToItem(scroller.contentItem, 0, 0, item.width, item.height));
+        }
     }
 
     // After the first frame: phones ask for consent to the terms once.

@@ -16,6 +16,9 @@ Item {
     property int dragIndex: -1
     property point dragPoint
 
+    // Asks the page to bring this part of the group into view (the dragged tile).
+    signal revealRequested(rect area)
+
     implicitHeight: grid.implicitHeight
 
     function indexAt(point) {
@@ -34,9 +37,31 @@ Item {
         const target = indexAt(point);
         const source = dragIndex;
         dragIndex = -1;
-        if (target >= 0 && target !== source)
-            homeState.reorderImages(source, target);
+        exchange(source, target);
     }
+    function tilePosition(index) {
+        return Qt.point((index % 3) * (tileSize + grid.columnSpacing), Math.floor(index / 3) * (tileSize + grid.rowSpacing));
+    }
+    // Exchanges two photos; both tiles then slide from their old places to the new ones.
+    function exchange(source, target) {
+        if (source < 0 || target < 0 || source === target || source >= imageCount || target >= imageCount)
+            return false;
+        homeState.reorderImages(source, target);
+        const from = tilePosition(source);
+        const to = tilePosition(target);
+        tiles.itemAt(target).slideFrom(from.x - to.x, from.y - to.y);
+        tiles.itemAt(source).slideFrom(to.x - from.x, to.y - from.y);
+        tiles.itemAt(target).forceActiveFocus();
+        return true;
+    }
+    // Ctrl+arrow moves a photo by one place, the keyboard's way of dragging it.
+    function moveByKey(index, key) {
+        const step = key === Qt.Key_Left ? -1 : key === Qt.Key_Right ? 1 : key === Qt.Key_Up ? -3 : key === Qt.Key_Down ? 3 : 0;
+        return step !== 0 && exchange(index, index + step);
+    }
+
+    onDragPointChanged: if (dragIndex >= 0)
+        revealRequested(Qt.rect(dragPoint.x - tileSize / 2, dragPoint.y - tileSize / 2, tileSize, tileSize))
 
     Grid {
         id: grid
@@ -47,8 +72,10 @@ Item {
         x: imageGroup.imageCount === 0 ? (imageGroup.width - imageGroup.tileSize) / 2 : 0
 
         Repeater {
+            id: tiles
             model: imageGroup.homeState.images
             delegate: ImageTile {
+                id: imageTile
                 required property int index
                 required property string path
                 required property string name
@@ -57,6 +84,20 @@ Item {
                 tileIndex: index
                 imagePath: path
                 imageName: name
+
+                function slideFrom(dx, dy) {
+                    slide.x = dx;
+                    slide.y = dy;
+                    slideAnimation.restart();
+                }
+                transform: Translate {
+                    id: slide
+                }
+                ParallelAnimation {
+                    id: slideAnimation
+                    NumberAnimation { target: slide; property: "x"; to: 0; duration: 200; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: slide; property: "y"; to: 0; duration: 200; easing.type: Easing.OutCubic }
+                }
             }
         }
         AddTile {

@@ -25,8 +25,24 @@ Item {
     height: group.tileSize
     opacity: group.dragIndex === tileIndex ? 0.2 : 1.0
     Accessible.role: Accessible.Button
-    Accessible.name: imageName
+    Accessible.name: Tr.t.accessibility.photoTile.arg(tileIndex + 1).arg(group.imageCount)
+                     .arg(imageName.substring(imageName.lastIndexOf("/") + 1))
     Accessible.description: errorText
+    Accessible.onPressAction: group.homeState.openImage(tileIndex)
+    // Enter or Space opens the photo, Delete removes it, Ctrl with an arrow exchanges it
+    // with its neighbour, as dragging does.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: group.homeState.openImage(tileIndex)
+    Keys.onEnterPressed: group.homeState.openImage(tileIndex)
+    Keys.onSpacePressed: group.homeState.openImage(tileIndex)
+    Keys.onDeletePressed: group.homeState.removeImage(tileIndex)
+    Keys.onPressed: event => {
+        if (event.modifiers & Qt.ControlModifier)
+            event.accepted = group.moveByKey(tileIndex, event.key);
+    }
+    FocusRing {
+        shown: tile.activeFocus
+    }
 
     Component.onCompleted: group.homeState.logThumbnail(imagePath)
 
@@ -89,7 +105,8 @@ Item {
         width: 24
         height: 24
         padding: 4
-        Accessible.name: "Remove " + tile.imageName
+        Accessible.onPressAction: clicked()
+        Accessible.name: Tr.t.accessibility.removePhoto.arg(tile.imageName.substring(tile.imageName.lastIndexOf("/") + 1))
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: "white"
         icon.width: 14
@@ -99,5 +116,9 @@ Item {
             color: "#99000000"
         }
         onClicked: tile.group.homeState.removeImage(tile.tileIndex)
+        FocusRing {
+            shown: parent.visualFocus
+            radius: height / 2
+        }
     }
 }

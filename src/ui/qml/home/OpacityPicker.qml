@@ -27,6 +27,14 @@ BaseFormItem {
             value: item.field.value
             activeFocusOnTab: true
             Accessible.name: item.label
+            Accessible.onIncreaseAction: {
+                increase();
+                moved();
+            }
+            Accessible.onDecreaseAction: {
+                decrease();
+                moved();
+            }
             onMoved: item.field.didChange(value)
 
             background: Item {
@@ -55,8 +63,10 @@ BaseFormItem {
                 implicitHeight: 20
                 radius: 10
                 color: AppTheme.accent
-                border.width: slider.visualFocus ? 2 : 0
-                border.color: AppTheme.highlight
+                FocusRing {
+                    shown: slider.visualFocus
+                    radius: height / 2
+                }
             }
 
             ToolTip {

@@ -10,6 +10,8 @@ Button {
     text: Tr.t.homePage.preview
     implicitHeight: 48
     Accessible.name: text
+    // The bus's press action would otherwise stop short of `clicked`.
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
@@ -18,7 +20,7 @@ Button {
     background: Rectangle {
         radius: AppTheme.current.buttonRadius
         color: button.down ? "#E8F1FD" : "white"
-        border.width: button.visualFocus ? 2 : 1
+        border.width: 1
         border.color: button.tint
     }
     contentItem: Text {
@@ -27,5 +29,10 @@ Button {
         font.pixelSize: 16
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        radius: AppTheme.current.buttonRadius + outset
     }
 }

@@ -10,14 +10,14 @@ Button {
     text: Tr.t.homePage.save
     implicitHeight: 48
     Accessible.name: text
+    // The bus's press action would otherwise stop short of `clicked`.
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         radius: AppTheme.current.buttonRadius
         color: !button.enabled ? "#F9F9F9" : button.down ? Qt.darker(AppTheme.accent, 1.15) : AppTheme.accent
-        border.width: button.visualFocus ? 2 : 0
-        border.color: AppTheme.highlight
     }
     contentItem: Text {
         text: button.text
@@ -25,5 +25,10 @@ Button {
         font.pixelSize: 16
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    FocusRing {
+        shown: button.visualFocus
+        radius: AppTheme.current.buttonRadius + outset
     }
 }

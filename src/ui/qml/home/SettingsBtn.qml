@@ -8,9 +8,14 @@ ToolButton {
     id: button
     objectName: "settingsBtn"
     Accessible.name: Tr.t.homePage.settings
+    Accessible.onPressAction: clicked()
     icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
     icon.color: AppTheme.accent
     icon.width: 24
     icon.height: 24
     onClicked: DialogUtil.showSettingsModal()
+    FocusRing {
+        shown: button.visualFocus
+        radius: height / 2
+    }
 }

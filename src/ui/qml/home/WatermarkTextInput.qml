@@ -14,6 +14,7 @@ BaseFormItem {
     label: Tr.t.homePage.textLabel
     isRequired: true
     showTips: true
+    tipsAccessibleName: Tr.t.accessibility.textTips
 
     TextField {
         id: input
@@ -39,7 +40,7 @@ BaseFormItem {
         background: Rectangle {
             radius: AppTheme.current.inputRadius
             color: "transparent"
-            border.width: input.activeFocus && !item.field.hasError ? 2 : 1
+            border.width: 1
             border.color: item.field.hasError ? AppTheme.current.inputBorderError
                                               : input.activeFocus ? AppTheme.current.inputBorderFocused
                                                                   : AppTheme.current.inputBorder

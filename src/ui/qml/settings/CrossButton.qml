@@ -9,7 +9,8 @@ AbstractButton {
     implicitWidth: 32
     implicitHeight: 32
     focusPolicy: Qt.StrongFocus
-    Accessible.name: "close"
+    Accessible.name: Tr.t.accessibility.close
+    Accessible.onPressAction: clicked()
 
     background: Rectangle {
         radius: width / 2
@@ -28,5 +29,8 @@ AbstractButton {
                 color: AppTheme.current.text
             }
         }
+    }
+    FocusRing {
+        shown: button.visualFocus
     }
 }

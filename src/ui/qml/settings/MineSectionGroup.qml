@@ -9,7 +9,7 @@ Column {
     property string description
     default property list<MineSectionModel> items
 
-    readonly property color noteColor: AppTheme.isDark ? "#A0A4AD" : "#8C8C8C"
+    readonly property color noteColor: AppTheme.current.noteText
 
     spacing: 6
 

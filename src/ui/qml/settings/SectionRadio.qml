@@ -32,4 +32,18 @@ RadioButton {
         }
     }
     contentItem: Item {}
+
+    // Screen readers press or toggle; both do what a click does.
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        outset: 3
+        radius: height / 2
+    }
 }

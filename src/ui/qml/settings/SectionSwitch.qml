@@ -36,4 +36,16 @@ Switch {
         }
     }
     contentItem: Item {}
+
+    // Screen readers press or toggle; both do what a click does.
+    Accessible.onPressAction: clicked()
+    Accessible.onToggleAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        outset: 3
+        radius: height / 2
+    }
 }

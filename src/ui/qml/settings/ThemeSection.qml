@@ -23,6 +23,7 @@ Column {
             title: Tr.t.themes.system
             trailing: SectionSwitch {
                 objectName: "autoModeSwitch"
+                Accessible.name: Tr.t.themes.system
                 checked: section.mode === SettingsController.System
                 onClicked: SettingsSheet.setAutoMode(!checked)
             }
@@ -43,6 +44,7 @@ Column {
                 title: Tr.t.themes.light
                 trailing: SectionRadio {
                     objectName: "lightModeRadio"
+                    Accessible.name: Tr.t.themes.light
                     checked: section.mode === SettingsController.Light
                     onClicked: SettingsController.switchThemeMode(SettingsController.Light)
                 }
@@ -52,6 +54,7 @@ Column {
                 title: Tr.t.themes.dark
                 trailing: SectionRadio {
                     objectName: "darkModeRadio"
+                    Accessible.name: Tr.t.themes.dark
                     checked: section.mode === SettingsController.Dark
                     onClicked: SettingsController.switchThemeMode(SettingsController.Dark)
                 }

@@ -37,6 +37,8 @@ Popup {
                                    : Math.min(windowHeight - 48, implicitHeight)
     x: isFullWindow || isSheet ? 0 : (windowWidth - width) / 2
     y: isFullWindow ? 0 : isSheet ? windowHeight - height + sheetDrag.offset : (windowHeight - height) / 2
+    // How far a dismissible sheet must be dragged down before letting go closes it.
+    readonly property real dragCloseDistance: Math.min(100, height / 3)
 
     background: Rectangle {
         visible: !popup.isFullWindow
@@ -44,18 +46,6 @@ Popup {
         radius: popup.isSheet ? AppTheme.current.sheetRadius
                               : contentLoader.item && contentLoader.item.cornerRadius !== undefined
                                 ? contentLoader.item.cornerRadius : AppTheme.current.dialogRadius
-        Behavior on color {
-            ColorAnimation { duration: 200 }
-        }
-        // Square off the sheet's lower corners, which sit on the window edge.
-        Rectangle {
-            visible: popup.isSheet
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.radius
-            color: parent.color
-        }
     }
 
     enter: Transition {
@@ -96,15 +86,28 @@ Popup {
         }
     }
 
-    // Sheets that may be dragged away follow the finger and close past a threshold.
+    // Sheets that may be dragged away follow the finger; let go past dragCloseDistance they
+    // close, short of it they slide back.
     DragHandler {
         id: sheetDrag
-        property real offset: active ? Math.max(0, centroid.position.y - centroid.pressPosition.y) : 0
+        property real offset: 0
         target: null
         enabled: popup.isSheet && popup.dismissOnDrag
         yAxis.enabled: true
         xAxis.enabled: false
-        onActiveChanged: if (!active && offset > 80) popup.close()
         parent: popup.contentItem
+        onTranslationChanged: if (active) offset = Math.max(0, translation.y)
+        onActiveChanged: {
+            if (active)
+                return;
+            if (offset >= popup.dragCloseDistance)
+                popup.close();
+            else
+                offset = 0;
+        }
+        Behavior on offset {
+            enabled: !sheetDrag.active
+            NumberAnimation { duration: 150; easing.type: Easing.OutCubic }
+        }
     }
 }

@@ -40,18 +40,25 @@ ColumnLayout {
             text: frame.label
         }
         ToolButton {
+            id: infoButton
             objectName: "infoButton"
             visible: frame.showTips
             padding: 0
             implicitWidth: 24
             implicitHeight: 24
             Accessible.name: frame.tipsAccessibleName
+            Accessible.onPressAction: clicked()
             contentItem: SvgIcon {
                 name: "info"
                 size: 18
                 color: AppTheme.accent
             }
-            background: Item {}
+            background: Item {
+                FocusRing {
+                    shown: infoButton.visualFocus
+                    radius: height / 2
+                }
+            }
             onClicked: frame.tipsTapped()
         }
         Item {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
+import Quillmar
 
 // A flat caption button of a dialog's bottom bar.
 AbstractButton {
@@ -8,6 +9,8 @@ AbstractButton {
     property color textColor
     implicitHeight: 48
     Accessible.name: text
+    // The bus's press action would otherwise stop short of `clicked`.
+    Accessible.onPressAction: clicked()
     focusPolicy: Qt.StrongFocus
     background: Rectangle {
         color: button.pressed ? "#14000000" : button.visualFocus ? "#0A000000" : "transparent"
@@ -21,4 +24,10 @@ AbstractButton {
     }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+
+    // Inside the dialog's edge, which clips what lies outside it.
+    FocusRing {
+        shown: button.visualFocus
+        outset: -2
+    }
 }

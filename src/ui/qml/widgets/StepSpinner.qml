@@ -14,7 +14,7 @@ Item {
     implicitWidth: size
     implicitHeight: size
     Accessible.role: Accessible.Indicator
-    Accessible.name: "busy"
+    Accessible.name: Tr.t.accessibility.busy
 
     SvgIcon {
         id: spokes

@@ -1,0 +1,382 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Drives the real app through the accessibility bus, the way a screen reader does.
+
+Starts a private X server, a session bus and the AT-SPI bus, then the app with two photos
+on its command line, and through AT-SPI alone: checks the name of every focusable item,
+sets the focus and types a text, presses Preview and sees the gallery, closes it, switches
+the language to Italian in the settings sheet and sees the names change. Every process it
+started is ended by its id before it returns.
+
+Exit codes: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start here).
+With --trees, the accessible trees of the home screen, the settings sheet and the gallery
+are printed as they are walked.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+# A screen reader gives up on an application after a few seconds; so do the waits here.
+WAIT_SECONDS = 15
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+class Processes:
+    """The processes this run started, each in its own process group, ended in reverse."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, command, env, **kwargs):
+        process = subprocess.Popen(command, env=env, start_new_session=True, **kwargs)
+        self.started.append(process)
+        return process
+
+    @staticmethod
+    def _group_members(group_ids):
+        members = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            # Field 5 of /proc/PID/stat is the process group; fields[2] here after the name.
+            if int(fields[2]) in group_ids and fields[0] != "Z":
+                members.append(int(entry))
+        return members
+
+    def stop_all(self):
+        """Ends every started process and whatever it started in its group; answers the
+        ids still alive afterwards (none, unless something refused to die)."""
+        group_ids = {process.pid for process in self.started}
+        for process in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(timeout=5)
+        # Helpers the buses launched for us (the registry daemon, the a11y bus's own
+        # daemon) live in the same groups; end them by id as well.
+        deadline = time.monotonic() + 5
+        leftovers = self._group_members(group_ids)
+        for pid in leftovers:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        while leftovers and time.monotonic() < deadline:
+            time.sleep(0.1)
+            leftovers = self._group_members(group_ids)
+        for pid in leftovers:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.2)
+        return self._group_members(group_ids)
+
+
+def read_line_from(fd, timeout):
+    """One line written by a child to the pipe `fd` (the X display or a bus address)."""
+    deadline = time.monotonic() + timeout
+    data = b""
+    os.set_blocking(fd, False)
+    while time.monotonic() < deadline and not data.endswith(b"\n"):
+        try:
+            chunk = os.read(fd, 256)
+            if not chunk:
+                break
+            data += chunk
+        except BlockingIOError:
+            time.sleep(0.05)
+    return data.decode().strip()
+
+
+def start_display(processes, env):
+    reader, writer = os.pipe()
+    processes.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
+                    env, pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(writer)
+    display = read_line_from(reader, 10)
+    os.close(reader)
+    if not display:
+        raise Failure("Xvfb did not start")
+    return ":" + display
+
+
+def start_buses(processes, env):
+    reader, writer = os.pipe()
+    try:
+        processes.start(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={writer}"],
+                        env, pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError as error:
+        raise Skip(f"the session bus cannot start: {error}") from error
+    finally:
+        os.close(writer)
+    address = read_line_from(reader, 10)
+    os.close(reader)
+    if not address:
+        raise Skip("the session bus did not start")
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    launcher = "/usr/libexec/at-spi-bus-launcher"
+    if not os.access(launcher, os.X_OK):
+        raise Skip(f"{launcher} is missing (Debian package at-spi2-core)")
+    processes.start([launcher, "--launch-immediately"], env,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        probe = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                               env=env, capture_output=True, text=True)
+        if probe.returncode == 0 and "unix:" in probe.stdout:
+            break
+        time.sleep(0.2)
+    else:
+        raise Skip("the AT-SPI bus did not start")
+    address = probe.stdout.split('"')[1]
+    # The registry is started on the first call; a client that asks before it answers is
+    # left with an empty desktop, so wait here until it answers.
+    while time.monotonic() < deadline + 10:
+        registry = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                                   "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties.Get",
+                                   "string:org.a11y.atspi.Accessible", "string:ChildCount"],
+                                  env=env, capture_output=True, text=True)
+        if registry.returncode == 0:
+            return
+        time.sleep(0.2)
+    raise Skip("the AT-SPI registry did not start")
+
+
+def wait_for(what, probe, timeout=WAIT_SECONDS):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise Failure(f"timed out waiting for {what}")
+
+
+class Reader:
+    """What a screen reader does with the bus: walk, find, press, focus, and time the answers."""
+
+    def __init__(self, pyatspi, app_pid):
+        self.pyatspi = pyatspi
+        self.app_pid = app_pid
+        self.slowest_answer = 0.0
+
+    def timed(self, call, *args):
+        start = time.monotonic()
+        result = call(*args)
+        self.slowest_answer = max(self.slowest_answer, time.monotonic() - start)
+        return result
+
+    def application(self):
+        try:
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            count = desktop.childCount
+        except Exception:  # the registry is still starting
+            return None
+        for index in range(count):
+            app = desktop.getChildAtIndex(index)
+            try:
+                if app is not None and app.get_process_id() == self.app_pid and app.childCount > 0:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def walk(self, node, depth=0):
+        """(depth, accessible) of every showing item below `node`, in tree order."""
+        try:
+            states = node.getState()
+            if depth > 0 and not states.contains(self.pyatspi.STATE_SHOWING):
+                return
+            yield depth, node
+            count = self.timed(lambda: node.childCount)
+            for index in range(count):
+                child = node.getChildAtIndex(index)
+                if child is not None:
+                    yield from self.walk(child, depth + 1)
+        except Exception:  # an item that went away while being read
+            return
+
+    def items(self):
+        app = self.application()
+        return [accessible for _, accessible in self.walk(app)] if app else []
+
+    def tree(self):
+        app = self.application()
+        return "\n".join(f"{'  ' * depth}{node.getRoleName()} [{node.name}]"
+                         for depth, node in self.walk(app)) if app else ""
+
+    def focusable(self):
+        return [item for item in self.items() if item.getState().contains(self.pyatspi.STATE_FOCUSABLE)]
+
+    def find(self, role, name):
+        for item in self.items():
+            if item.getRoleName() == role and item.name == name:
+                return item
+        return None
+
+    def find_named(self, name):
+        return next((item for item in self.items() if item.name == name), None)
+
+    def type_into(self, entry, text):
+        # Qt Quick's text fields offer no editable-text interface; typing goes through the
+        # bus's keyboard synthesis, as an on-screen keyboard's does. Without a window
+        # manager the keyboard follows the pointer, so the pointer goes over the field first.
+        self.timed(entry.queryComponent().grabFocus)
+        extents = entry.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        self.pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
+                                                 self.pyatspi.MOUSE_ABS)
+        self.pyatspi.Registry.generateKeyboardEvent(0, text, self.pyatspi.KEY_STRING)
+
+    def act(self, item, *action_names):
+        action = item.queryAction()
+        names = [action.getName(index) for index in range(action.nActions)]
+        for wanted in action_names:
+            if wanted in names:
+                if not self.timed(action.doAction, names.index(wanted)):
+                    raise Failure(f"{item.getRoleName()} [{item.name}] refused {wanted}")
+                return
+        raise Failure(f"{item.getRoleName()} [{item.name}] has no action {action_names}; it has {names}")
+
+
+def check_focusable_names(reader, language):
+    items = reader.focusable()
+    if not items:
+        raise Failure(f"{language}: no focusable item at all")
+    unnamed = [item.getRoleName() for item in items if not item.name.strip()]
+    if unnamed:
+        raise Failure(f"{language}: focusable items without a name: {unnamed}")
+    return len(items)
+
+
+def drive(reader, photo_names, show_trees):
+    wait_for("the home screen", lambda: reader.find("push button", "Preview"))
+    tile_name = f"Photo 1 of 2: {photo_names[0]}"
+    wait_for(f"the tile [{tile_name}]", lambda: reader.find_named(tile_name))
+    if show_trees:
+        print("--- home screen\n" + reader.tree())
+    print(f"focusable items named (en): {check_focusable_names(reader, 'en')}")
+    info = reader.find("push button", "About the watermark text")
+    if info is None:
+        raise Failure("the info button beside the text label is not named for what it opens")
+
+    # Focus through the bus, then the text through the bus.
+    entry = wait_for("the text field", lambda: next(
+        (item for item in reader.items() if item.getRoleName() == "text"), None))
+    reader.timed(entry.queryComponent().grabFocus)
+    wait_for("the text field to take the focus", lambda: entry.getState().contains(reader.pyatspi.STATE_FOCUSED))
+    reader.type_into(entry, "Only for ACME")
+    wait_for("the typed text", lambda: entry.queryText().getText(0, -1) == "Only for ACME")
+
+    reader.act(reader.find("push button", "Preview"), "Press", "press")
+    wait_for("the gallery", lambda: reader.find_named("Photo 1 of 2"))
+    if show_trees:
+        print("--- gallery\n" + reader.tree())
+    reader.act(wait_for("the gallery's close button", lambda: reader.find("push button", "Close")), "Press", "press")
+    wait_for("the gallery to close", lambda: reader.find_named("Photo 1 of 2") is None)
+
+    reader.act(reader.find("push button", "Settings"), "Press", "press")
+    italian = wait_for("the Italian language choice", lambda: reader.find("radio button", "Italian"))
+    if show_trees:
+        print("--- settings sheet\n" + reader.tree())
+    print(f"focusable items named (en, settings): {check_focusable_names(reader, 'en settings')}")
+    if not any(reader.find(role, "Auto Mode") for role in ("push button", "toggle button", "check box")):
+        raise Failure("the automatic theme switch is not named Auto Mode")
+    checked = reader.pyatspi.STATE_CHECKED
+    if not reader.find("radio button", "English").getState().contains(checked) or italian.getState().contains(checked):
+        raise Failure("the language radios do not tell which one is chosen")
+    reader.act(italian, "Press", "press", "Toggle", "toggle")
+    wait_for("Italian names", lambda: reader.find("push button", "Chiudi"))
+    wait_for("Italian to be the chosen language",
+             lambda: reader.find("radio button", "Italian").getState().contains(checked))
+    print(f"focusable items named (it, settings): {check_focusable_names(reader, 'it settings')}")
+    reader.act(reader.find("push button", "Chiudi"), "Press", "press")
+    wait_for("the settings sheet to close", lambda: reader.find("radio button", "Italian") is None)
+    wait_for("the Italian tile name", lambda: reader.find_named(f"Foto 1 di 2: {photo_names[0]}"))
+    wait_for("the Italian Preview button", lambda: reader.find("push button", "Anteprima"))
+    print(f"focusable items named (it): {check_focusable_names(reader, 'it')}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--app", required=True, help="the quillmar executable")
+    parser.add_argument("--photo", required=True, help="a small photo; two copies are opened")
+    parser.add_argument("--trees", action="store_true", help="print the accessible trees")
+    args = parser.parse_args()
+
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix="quillmar-a11y-")
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM", "LC_ALL",
+                          "LANGUAGE", "WAYLAND_DISPLAY")}
+    env.update(HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"), XDG_DATA_HOME=os.path.join(work, ".data"),
+               XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, ".cache"), LANG="en_US.UTF-8")
+    outcome = 1
+    try:
+        env["DISPLAY"] = start_display(processes, env)
+        start_buses(processes, env)
+        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import pyatspi  # connects to the buses named in the environment above
+
+        photo_names = ["passport.jpg", "card.jpg"]
+        photos = []
+        for name in photo_names:
+            photos.append(os.path.join(work, name))
+            shutil.copyfile(args.photo, photos[-1])
+        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
+                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        app = processes.start([args.app, *photos], app_env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        reader = Reader(pyatspi, app.pid)
+        wait_for("the app on the accessibility bus", reader.application, timeout=30)
+        started = time.monotonic()
+        drive(reader, photo_names, args.trees)
+        print(f"walk took {time.monotonic() - started:.1f} s; slowest answer {reader.slowest_answer * 1000:.0f} ms")
+        if app.poll() is not None:
+            raise Failure(f"the app ended during the walk (exit code {app.returncode})")
+        outcome = 0
+    except Skip as reason:
+        print(f"SKIP: {reason}")
+        outcome = SKIP
+    except ImportError as missing:
+        print(f"FAIL: {missing} (Debian package python3-pyatspi)")
+    except Exception as failure:  # a Failure, or an item that does not behave as expected
+        print(f"FAIL: {type(failure).__name__}: {failure}")
+        try:
+            print("--- the tree at the failure\n" + reader.tree())
+        except Exception:
+            pass
+    finally:
+        survivors = processes.stop_all()
+        shutil.rmtree(work, ignore_errors=True)
+        if survivors:
+            print(f"FAIL: processes still running after clean-up: {survivors}")
+            outcome = 1
+    return outcome
+
+
+if __name__ == "__main__":
+    sys.exit(main())
