@@ -2,7 +2,7 @@
 // Bench helper, built by run.sh against the project's build tree.
 //   qt_png_helper plain IN OUT     decode with Qt, write with Qt's own PNG writer
 //   qt_png_helper stamp IN OUT     stamp with the engine, then write with Qt's own PNG writer
-//   qt_png_helper levels IN        our PNG writer at every deflate level: seconds and bytes
+//   qt_png_helper levels IN        our PNG writer with each forced compressor and row mode: seconds and bytes
 #include "engine/png_writer.h"
 #include "engine/watermark_renderer.h"
 
@@ -26,11 +26,21 @@ int main(int argc, char *argv[])
 
     if (args.at(1) == QLatin1String("levels")) {
         QImage image = QImage::fromData(bytes);
-        for (int level = 1; level <= 12; ++level) {
+        const struct {
+            const char *name;
+            PngEncoding encoding;
+        } variants[] = {
+            { "chosen per band", {} },
+            { "fast, filtered", { DeflateEffort::Fast, PngRows::Filtered } },
+            { "fast, unfiltered", { DeflateEffort::Fast, PngRows::Unfiltered } },
+            { "thorough, filtered", { DeflateEffort::Thorough, PngRows::Filtered } },
+            { "thorough, unfiltered", { DeflateEffort::Thorough, PngRows::Unfiltered } },
+        };
+        for (const auto &variant : variants) {
             QElapsedTimer timer;
             timer.start();
-            const QByteArray png = encodePng(image, level);
-            std::printf("%d\t%.3f\t%lld\n", level, timer.nsecsElapsed() / 1e9, qint64(png.size()));
+            const QByteArray png = encodePng(image, variant.encoding);
+            std::printf("%-22s\t%.3f\t%lld\n", variant.name, timer.nsecsElapsed() / 1e9, qint64(png.size()));
         }
         return 0;
     }

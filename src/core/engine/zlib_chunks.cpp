@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "zlib_chunks.h"
+
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+constexpr int kFastLevel = 1;
+// Level 7 keeps the stamped smooth photo of bench/ below every other writer's file;
+// level 6 only just equals the smallest of them, for 20 % less time.
+constexpr int kThoroughLevel = 7;
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 9;
+// zlib header: deflate with a 32 KiB window, default level (CMF*256 + FLG divisible by 31).
+constexpr uchar kZlibHeader[2] = { 0x78, 0x9C };
+
+void checkChunkSize(qsizetype rawSize)
+{
+    // Both libraries count in 32 bits; bands are a few megabytes.
+    if (rawSize < 0 || rawSize > std::numeric_limits<quint32>::max() / 2)
+        throw std::runtime_error("deflate chunk too large");
+}
+
+DeflateChunk isalChunk(const uchar *raw, qsizetype rawSize, bool last)
+{
+    // Incompressible input becomes stored blocks of at most 64 KiB with 5 bytes each.
+    const qsizetype bound = rawSize + (rawSize / 65535 + 1) * 5 + 1024;
+    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
+    std::unique_ptr<uchar[]> levelBuffer(new uchar[ISAL_DEF_LVL1_DEFAULT]);
+    isal_zstream stream;
+    isal_deflate_stateless_init(&stream);
+    stream.level = kFastLevel;
+    stream.level_buf = levelBuffer.get();
+    stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    stream.next_in = const_cast<uint8_t *>(raw);
+    stream.avail_in = quint32(rawSize);
+    stream.next_out = chunk.data.get();
+    stream.avail_out = quint32(bound);
+    stream.end_of_stream = last ? 1 : 0;
+    // A stateless full flush ends byte-aligned, after an empty stored block.
+    stream.flush = last ? NO_FLUSH : FULL_FLUSH;
+    if (isal_deflate_stateless(&stream) != COMP_OK)
+        throw std::runtime_error("ISA-L deflate failed");
+    chunk.size = qsizetype(stream.total_out);
+    return chunk;
+}
+
+DeflateChunk zlibChunk(const uchar *raw, qsizetype rawSize, bool last)
+{
+    z_stream stream {};
+    if (deflateInit2(&stream, kThoroughLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    // The bound covers one finished stream; a sync flush adds an empty stored block.
+    const auto bound = qsizetype(deflateBound(&stream, uLong(rawSize))) + 16;
+    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
+    stream.next_in = const_cast<Bytef *>(raw);
+    stream.avail_in = uInt(rawSize);
+    stream.next_out = chunk.data.get();
+    stream.avail_out = uInt(bound);
+    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool complete = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+    chunk.size = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (!complete)
+        throw std::runtime_error("zlib deflate failed");
+    return chunk;
+}
+} // namespace
+
+DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, DeflateEffort effort, bool last)
+{
+    checkChunkSize(rawSize);
+    DeflateChunk chunk = effort == DeflateEffort::Fast ? isalChunk(raw, rawSize, last) : zlibChunk(raw, rawSize, last);
+    chunk.adler32 = libdeflate_adler32(1, raw, size_t(rawSize));
+    return chunk;
+}
+
+qsizetype zlibStreamSize(const std::vector<DeflateChunk> &chunks)
+{
+    qsizetype size = sizeof(kZlibHeader) + 4;
+    for (const DeflateChunk &chunk : chunks)
+        size += chunk.size;
+    return size;
+}
+
+void writeZlibStream(const std::vector<DeflateChunk> &chunks, uchar *out)
+{
+    std::memcpy(out, kZlibHeader, sizeof(kZlibHeader));
+    out += sizeof(kZlibHeader);
+    uLong adler = 1;
+    for (const DeflateChunk &chunk : chunks) {
+        std::memcpy(out, chunk.data.get(), size_t(chunk.size));
+        out += chunk.size;
+        adler = adler32_combine64(adler, chunk.adler32, chunk.rawSize);
+    }
+    out[0] = uchar(adler >> 24);
+    out[1] = uchar(adler >> 16);
+    out[2] = uchar(adler >> 8);
+    out[3] = uchar(adler);
+}
