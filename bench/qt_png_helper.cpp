@@ -2,7 +2,7 @@
 // Bench helper, built by run.sh against the project's build tree.
 //   qt_png_helper plain IN OUT     decode with Qt, write with Qt's own PNG writer
 //   qt_png_helper stamp IN OUT     stamp with the engine, then write with Qt's own PNG writer
-//   qt_png_helper levels IN        our PNG writer with each forced compressor and row mode: seconds and bytes
+//   qt_png_helper levels IN        stamp, then our PNG writer with each forced compressor and row mode: seconds, bytes
 #include "engine/png_writer.h"
 #include "engine/watermark_renderer.h"
 
@@ -24,8 +24,13 @@ int main(int argc, char *argv[])
         return 1;
     const QByteArray bytes = in.readAll();
 
+    WatermarkParams params;
+    params.bytes = bytes;
+    params.name = args.at(2);
+    params.text = QStringLiteral("Only for ID check");
+    params.color = 0xFF9E9E9E;
     if (args.at(1) == QLatin1String("levels")) {
-        QImage image = QImage::fromData(bytes);
+        const QImage image = stampWatermark(params);
         const struct {
             const char *name;
             PngEncoding encoding;
@@ -50,11 +55,6 @@ int main(int argc, char *argv[])
     if (args.at(1) == QLatin1String("plain")) {
         image = QImage::fromData(bytes);
     } else {
-        WatermarkParams params;
-        params.bytes = bytes;
-        params.name = args.at(2);
-        params.text = QStringLiteral("Only for ID check");
-        params.color = 0xFF9E9E9E;
         const auto result = addWatermarkV2(params);
         if (!result)
             return 1;

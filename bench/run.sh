@@ -11,7 +11,7 @@ STAMP="$BUILD/src/cli/quillmar-stamp"
 RUNS="${RUNS:-5}"
 export QT_QPA_PLATFORM=offscreen
 
-tools=(libvips-tools imagemagick hyperfine time)
+tools=(libvips-tools imagemagick hyperfine time optipng)
 missing=()
 for pkg in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -39,9 +39,11 @@ set(CMAKE_CXX_STANDARD 20)
 find_package(Qt6 REQUIRED COMPONENTS Gui Concurrent)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+pkg_check_modules(LIBISAL REQUIRED IMPORTED_TARGET libisal)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 add_executable(qt_png_helper "$ROOT/bench/qt_png_helper.cpp")
 target_include_directories(qt_png_helper PRIVATE "$ROOT/src/core" "$BUILD/generated")
-target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE)
+target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::LIBISAL PkgConfig::ZLIB)
 CMAKE
 cmake -S "$WORK/helper" -B "$WORK/helper/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$WORK/helper/build" >/dev/null
@@ -68,7 +70,8 @@ time_cmd() { # name, prepare, command
 }
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/ {print $2}') GB"
-echo "Deflate levels of our PNG writer (seconds, bytes):"
+echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Our PNG writer on the stamped photo, per forced compressor and row mode (seconds, bytes):"
 for photo in smooth noisy; do
     echo "  $photo:"; "$HELPER" levels "$photo.jpg" 2>/dev/null | sed 's/^/    /'
 done
@@ -97,6 +100,18 @@ for photo in smooth noisy; do
             "$(python3 -c "print('%.2f' % (${T[$k]} / ${T["vips copy"]}))")" "${S[$k]}" \
             "$(python3 -c "print('%.3f' % (${S[$k]} / $min))")" "$((${M[$k]} / 1024))"
     done
+    # The honest size comparison: the same stamped pixels written by each encoder.
+    ours="$WORK/stamped-$photo.png"; cp "$WORK"/o/* "$ours"
+    vips copy "$ours" "$WORK/same-vips.png"
+    $CONVERT "$ours" "$WORK/same-im.png"
+    "$HELPER" plain "$ours" "$WORK/same-qt.png"
+    optipng -quiet -o2 -out "$WORK/same-optipng.png" "$ours"
+    smin=$(stat -c %s "$WORK/same-vips.png" "$WORK/same-im.png" "$WORK/same-qt.png" | sort -n | head -1)
+    echo "same stamped pixels (bytes, vs smallest default writer):"
+    for f in "stamped-$photo" same-vips same-im same-qt same-optipng; do
+        sz=$(stat -c %s "$WORK/$f.png")
+        printf '  %-22s %12s %8s\n' "$f" "$sz" "$(python3 -c "print('%.4f' % ($sz / $smin))")"
+    done
     echo "quillmar-stamp peak above baseline: $(((${M["quillmar-stamp"]} - BASE_KB) / 1024)) MB = $(python3 -c "print('%.2f' % ((${M["quillmar-stamp"]} - $BASE_KB) * 1024 / $RASTER))") x raster (${RASTER} bytes)"
     unset T S M
     echo
@@ -110,3 +125,4 @@ par_s=$(time_cmd batch-par "rm -rf $WORK/o; mkdir -p $WORK/o" "$PAR")
 echo "nine single runs one after another: ${seq_s} s"
 echo "one run with --jobs 2:               ${par_s} s"
 echo "speed-up: $(python3 -c "print('%.2f' % ($seq_s / $par_s))")x"
+echo "Load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -5,6 +5,7 @@
 #include "logger/logger.h"
 #include "test_images.h"
 
+#include <QColorSpace>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QTest>
@@ -248,6 +249,34 @@ private slots:
         QVERIFY(qRed(out.pixel(10, 5)) > 200 && qBlue(out.pixel(10, 5)) < 60);
         QVERIFY(qBlue(out.pixel(10, 35)) > 200 && qRed(out.pixel(10, 35)) < 60);
         QVERIFY(result->name.endsWith(QLatin1String(".jpg")));
+    }
+
+    // A photo's colour space survives stamping: a Display P3 photo (made by
+    // tests/data/engine/make_display_p3_jpeg.py) decodes again as Display P3, an sRGB one
+    // as sRGB, and an untagged one stays untagged.
+    void keepsColorSpace_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColorSpace>("colorSpace");
+        QFile p3(QStringLiteral(QUILLMAR_TEST_DATA "/engine/display_p3.jpg"));
+        QVERIFY(p3.open(QIODevice::ReadOnly));
+        QImage srgb = filled(40, 30, Qt::darkCyan);
+        srgb.setColorSpace(QColorSpace::SRgb);
+        QTest::newRow("Display P3 JPEG") << p3.readAll() << QColorSpace(QColorSpace::DisplayP3);
+        QTest::newRow("sRGB PNG") << encode(srgb, "png") << QColorSpace(QColorSpace::SRgb);
+        QTest::newRow("untagged JPEG") << encode(filled(40, 30, Qt::darkCyan), "jpeg") << QColorSpace();
+    }
+    void keepsColorSpace()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColorSpace, colorSpace);
+        const auto result = addWatermarkV2(params(bytes, 0xFFFF0000, 0.5));
+        QVERIFY(result);
+        const QImage out = decodePng(result->bytes);
+        QVERIFY(!out.isNull());
+        QCOMPARE(out.colorSpace().isValid(), colorSpace.isValid());
+        if (colorSpace.isValid())
+            QCOMPARE(out.colorSpace(), colorSpace);
     }
 
     void refusesBadInput_data()
