@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "image_loader.h"
 
+#include "heif_decoder.h"
 #include "watermark_error.h"
 
 #include <QBuffer>
@@ -70,6 +71,8 @@ void checkPixelCount(const QSize &size)
 
 QImage loadImage(const QByteArray &bytes)
 {
+    if (isHeif(bytes)) // Qt has no HEIF plugin
+        return decodeHeif(bytes);
     raiseAllocationLimit();
 
     QBuffer buffer;
