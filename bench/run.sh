@@ -65,7 +65,11 @@ BASE_KB=$(peak_kb "$STAMP" --version)
 
 median() { python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"; }
 time_cmd() { # name, prepare, command
-    hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" >/dev/null 2>&1
+    if ! hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" \
+        >"$WORK/$1.log" 2>&1; then
+        cat "$WORK/$1.log" >&2
+        return 1
+    fi
     median "$WORK/$1.json"
 }
 

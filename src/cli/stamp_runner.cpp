@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMutex>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -33,9 +34,9 @@ NewFileResult stampFile(const StampOptions &options, const QString &path)
     params.textGap = options.textGap;
     params.rowGap = options.rowGap;
     try {
-        const std::optional<ReturnWrapper> result = addWatermarkV2(params);
+        const std::optional<ReturnWrapper> result = encodeStamped(stampWatermark(params), params.name, options.format);
         if (!result)
-            return { {}, QStringLiteral("the PNG encoder produced no data") };
+            return { {}, QStringLiteral("the encoder produced no data") };
         return writeNewFile(options.outDir, result->name, result->bytes);
     } catch (const std::exception &error) {
         return { {}, QString::fromUtf8(error.what()) };
