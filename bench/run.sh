@@ -39,14 +39,13 @@ set(CMAKE_CXX_STANDARD 20)
 find_package(Qt6 REQUIRED COMPONENTS Gui Concurrent)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
-pkg_check_modules(LIBISAL REQUIRED IMPORTED_TARGET libisal)
-pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(ENGINE_LIBS REQUIRED IMPORTED_TARGET libisal zlib libheif libjpeg)
 add_executable(qt_png_helper "$ROOT/bench/qt_png_helper.cpp")
 target_include_directories(qt_png_helper PRIVATE "$ROOT/src/core" "$BUILD/generated")
-target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::LIBISAL PkgConfig::ZLIB)
+target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::ENGINE_LIBS)
 CMAKE
 cmake -S "$WORK/helper" -B "$WORK/helper/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$WORK/helper/build" >/dev/null
+cmake --build "$WORK/helper/build" >"$WORK/helper.log" 2>&1 || { cat "$WORK/helper.log" >&2; exit 1; }
 HELPER="$WORK/helper/build/qt_png_helper"
 
 # Two deterministic 4000 x 3000 photos: smooth gradients, and the same with sensor noise.
