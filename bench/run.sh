@@ -108,7 +108,7 @@ for photo in smooth noisy; do
     vips copy "$ours" "$WORK/same-vips.png"
     $CONVERT "$ours" "$WORK/same-im.png"
     "$HELPER" plain "$ours" "$WORK/same-qt.png"
-    optipng -quiet -o2 -out "$WORK/same-optipng.png" "$ours"
+    optipng -quiet -force -o2 -out "$WORK/same-optipng.png" "$ours"
     smin=$(stat -c %s "$WORK/same-vips.png" "$WORK/same-im.png" "$WORK/same-qt.png" | sort -n | head -1)
     echo "same stamped pixels (bytes, vs smallest default writer):"
     for f in "stamped-$photo" same-vips same-im same-qt same-optipng; do

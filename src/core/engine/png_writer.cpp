@@ -195,6 +195,9 @@ void copyRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uch
     }
 }
 
+// Raw bytes of a band compressed both ways to choose between filtered and unfiltered rows.
+constexpr qsizetype kTrialBytes = 512 * 1024;
+
 // One band of rows, filtered as measured or as forced, compressed into a chunk of the
 // image's zlib stream.
 DeflateChunk encodeBand(
@@ -219,13 +222,11 @@ DeflateChunk encodeBand(
         return deflateChunk(filtered ? filtered.get() : unfiltered.get(), rawSize, effort, last);
 
     // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate, filtered
-    // ones on a plain photo. The fast compressor ranks the two as the thorough one does,
-    // for a fraction of its time.
-    DeflateChunk fromFiltered = deflateChunk(filtered.get(), rawSize, DeflateEffort::Fast, last);
-    DeflateChunk fromUnfiltered = deflateChunk(unfiltered.get(), rawSize, DeflateEffort::Fast, last);
-    const bool useFiltered = fromFiltered.size <= fromUnfiltered.size;
-    if (effort == DeflateEffort::Fast)
-        return useFiltered ? std::move(fromFiltered) : std::move(fromUnfiltered);
+    // ones on a plain photo. The fast compressor on the band's first rows ranks the two as
+    // the thorough one does on the whole band, for a small part of its time.
+    const qsizetype sample = std::min(rawSize, kTrialBytes);
+    const bool useFiltered = deflateChunk(filtered.get(), sample, DeflateEffort::Fast, false).size
+        <= deflateChunk(unfiltered.get(), sample, DeflateEffort::Fast, false).size;
     return deflateChunk(useFiltered ? filtered.get() : unfiltered.get(), rawSize, effort, last);
 }
 
