@@ -18,6 +18,10 @@ PACKAGES=(
     fonts-wqy-microhei fonts-dejavu-core
     # Tests: PNG validation and a real X server for window tests.
     pngcheck xvfb xauth
+    # Desktop integration: icons drawn and man pages written at build time; the installed
+    # tree checked by the tests; Qt's own texts in Italian and Chinese.
+    librsvg2-bin help2man desktop-file-utils appstream man-db bash-completion zsh fish
+    qt6-translations-l10n
 )
 PACKAGES+=("$@")
 

@@ -3,6 +3,7 @@
 
 #include "app/error_reporting.h"
 #include "dialogs/stamped_image_provider.h"
+#include "home/thumbnail_provider.h"
 #include "platform/picker_host.h"
 #include "i18n/locale_settings.h"
 
@@ -20,6 +21,7 @@ void installUiPlatformServices(QQmlEngine &engine)
     // Qt 6.4 does not search the resource root for modules by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QLatin1String(StampedImageProvider::kProviderId), new StampedImageProvider);
+    engine.addImageProvider(QLatin1String(ThumbnailProvider::kProviderId), new ThumbnailProvider);
     PlatformServices::setImagePicker(std::make_unique<HostedImagePicker>());
     PlatformServices::setFolderPicker(std::make_unique<HostedFolderPicker>());
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError> &warnings) {

@@ -2,6 +2,7 @@
 #include "app/app_manager.h"
 #include "stamp_options.h"
 #include "stamp_runner.h"
+#include "terminal_text.h"
 
 #include <QGuiApplication>
 
@@ -19,9 +20,10 @@ void useOffscreenPlatformWhenHeadless()
 #endif
 }
 
+// Every line may carry a file name or an argument the user typed.
 void printLine(FILE *stream, const QString &line)
 {
-    std::fputs(qUtf8Printable(line), stream);
+    std::fputs(qUtf8Printable(escapeControlCharacters(line)), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }

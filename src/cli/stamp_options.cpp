@@ -7,12 +7,19 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+bool isHexDigit(QChar c)
+{
+    return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+}
+
 std::optional<quint32> parseHex(const QString &digits, int count)
 {
-    if (digits.size() != count)
+    // toUInt alone would also take a sign, white space or a "0x" prefix.
+    if (digits.size() != count || !std::all_of(digits.begin(), digits.end(), isHexDigit))
         return std::nullopt;
     bool ok = false;
     const uint value = digits.toUInt(&ok, 16);
@@ -35,6 +42,15 @@ QString paletteNames()
     for (const QMColor &color : palette())
         names.append(color.name);
     return names.join(QStringLiteral(", "));
+}
+
+bool isFirstLineBlank(const QString &text)
+{
+    const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    });
+    return QStringView(text.begin(), lineEnd).trimmed().isEmpty();
 }
 
 ParsedCommandLine usageError(const QString &message) { return { ParsedCommandLine::Action::UsageError, {}, message }; }
@@ -105,6 +121,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     options.text = parser.value(text);
     if (options.text.isEmpty())
         return usageError(QStringLiteral("Missing --text: the watermark text is required."));
+    // Only the first line is stamped; a blank one would stamp nothing and still succeed.
+    if (isFirstLineBlank(options.text))
+        return usageError(
+            QStringLiteral("--text must start with a line that is not blank: only the first line is stamped."));
     options.files = parser.positionalArguments();
     if (options.files.isEmpty())
         return usageError(QStringLiteral("No photos given."));
@@ -127,17 +147,19 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         const QCommandLineOption &option;
         std::optional<double> &target;
         bool positive;
+        double maximum;
     };
-    for (const Length &length : { Length { fontSize, options.fontSize, true }, Length { textGap, options.textGap, false },
-             Length { rowGap, options.rowGap, false } }) {
+    for (const Length &length : { Length { fontSize, options.fontSize, true, kMaxFontSize },
+             Length { textGap, options.textGap, false, kMaxGap }, Length { rowGap, options.rowGap, false, kMaxGap } }) {
         if (!parser.isSet(length.option))
             continue;
         length.target = parseNumber(parser.value(length.option), 0.0, length.positive);
-        if (!length.target) {
-            return usageError(QStringLiteral("--%1 must be a %2 number of pixels, got \"%3\".")
+        if (!length.target || *length.target > length.maximum) {
+            return usageError(QStringLiteral("--%1 must be a %2 number of pixels up to %3, got \"%4\".")
                                   .arg(length.option.names().constLast(),
-                                      length.positive ? QStringLiteral("positive") : QStringLiteral("non-negative"),
-                                      parser.value(length.option)));
+                                      length.positive ? QStringLiteral("positive") : QStringLiteral("non-negative"))
+                                  .arg(length.maximum, 0, 'f', 0)
+                                  .arg(parser.value(length.option)));
         }
     }
 

@@ -3,9 +3,9 @@
 
 #include "engine/new_file_writer.h"
 #include "engine/watermark_renderer.h"
+#include "io/bounded_file_reader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMutex>
@@ -19,12 +19,11 @@ namespace {
 // Where one photo went, or why it did not.
 NewFileResult stampFile(const StampOptions &options, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return { {}, file.errorString() };
+    FileReadResult read = readPhotoFile(path);
+    if (!read.ok())
+        return { {}, read.error };
     WatermarkParams params;
-    params.bytes = file.readAll();
-    file.close();
+    params.bytes = std::move(read.bytes);
     params.name = QFileInfo(path).fileName();
     params.text = options.text;
     params.color = options.color;

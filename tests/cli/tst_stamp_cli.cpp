@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // Runs the real executable, as a user would.
 class TestStampCli : public QObject {
     Q_OBJECT
@@ -91,6 +93,58 @@ private slots:
         QVERIFY(!run.err.contains(QLatin1String("Stamped")));
     }
 
+    // Inputs that would hang, exhaust memory or abort a whole batch if read blindly: each
+    // fails on its own, at once, and the good photo beside it is written.
+    void refusesFilesThatAreNotPhotosOnDisk_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("endless device") << "/dev/zero"
+                                        << "Not a regular file: a device";
+        QTest::newRow("named pipe without writer") << "fifo"
+                                                   << "Not a regular file: a named pipe";
+        QTest::newRow("sparse file of 50 GB") << "sparse"
+                                              << "File too large";
+        QTest::newRow("folder") << "folder"
+                                << "Not a regular file: a folder";
+    }
+    void refusesFilesThatAreNotPhotosOnDisk()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString hostile = kind;
+        if (kind == QLatin1String("fifo")) {
+            hostile = m_dir.filePath(QStringLiteral("pipe.jpg"));
+            QCOMPARE(::mkfifo(QFile::encodeName(hostile).constData(), 0600), 0);
+        } else if (kind == QLatin1String("sparse")) {
+            QFile sparse(m_dir.filePath(QStringLiteral("huge.jpg")));
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(qint64(50) * 1024 * 1024 * 1024));
+            hostile = sparse.fileName();
+        } else if (kind == QLatin1String("folder")) {
+            hostile = m_dir.filePath(QStringLiteral("album.jpg"));
+            QVERIFY(QDir().mkpath(hostile));
+        }
+        const QString good = writePhoto(QStringLiteral("good.jpg"), QSize(40, 30));
+        const QString folder = QStringLiteral("out-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const Run run = stamp({ "--text", "x", "--jobs", "1", "--out", folder, hostile, good });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(hostile + QStringLiteral(": failed: ") + reason), qPrintable(run.err));
+        QCOMPARE(outputs(folder).size(), 1);
+        QVERIFY(outputs(folder).constFirst().startsWith(QLatin1String("good_")));
+    }
+
+    // A file name must not be able to drive the terminal it is printed on.
+    void printsControlCharactersInNamesEscaped()
+    {
+        const QString name = m_dir.filePath(QStringLiteral("evil\x1b[2J\nname.jpg"));
+        const Run run = stamp({ "--text", "x", name });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(
+            run.err.contains(QLatin1String("evil\\x1B[2J\\x0Aname.jpg: failed: No such file")), qPrintable(run.err));
+        QVERIFY(!run.err.contains(QChar(0x1B)));
+    }
+
     void usageAndInformation_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -105,6 +159,8 @@ private slots:
         QTest::newRow("bad colour") << QStringList { "--text", "x", "--color", "teal", "a.jpg" } << 2 << QString()
                                     << "teal";
         QTest::newRow("no files") << QStringList { "--text", "x" } << 2 << QString() << "No photos";
+        QTest::newRow("blank text") << QStringList { "--text", "  ", "a.jpg" } << 2 << QString() << "first line";
+        QTest::newRow("blank first line") << QStringList { "--text", "\nX", "a.jpg" } << 2 << QString() << "first line";
     }
     void usageAndInformation()
     {

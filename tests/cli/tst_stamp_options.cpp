@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "stamp_options.h"
+#include "terminal_text.h"
 
 #include <QTest>
 
@@ -24,6 +25,10 @@ private slots:
         QTest::newRow("0x with six digits") << "0x1E90FF" << std::optional<quint32>();
         QTest::newRow("not hex") << "#GGGGGG" << std::optional<quint32>();
         QTest::newRow("signed hex") << "#-1E90F" << std::optional<quint32>();
+        QTest::newRow("plus sign") << "#+12345" << std::optional<quint32>();
+        QTest::newRow("inner space") << "# 12345" << std::optional<quint32>();
+        QTest::newRow("0x with a sign") << "0x+1234567" << std::optional<quint32>();
+        QTest::newRow("doubled prefix") << "0x0x123456" << std::optional<quint32>();
     }
     void colors()
     {
@@ -77,8 +82,15 @@ private slots:
                                               << "--opacity";
         QTest::newRow("font size 0") << QStringList { "--text", "x", "--font-size", "0", "a.jpg" } << "--font-size";
         QTest::newRow("negative gap") << QStringList { "--text", "x", "--text-gap", "-1", "a.jpg" } << "--text-gap";
-        QTest::newRow("infinite row gap") << QStringList { "--text", "x", "--row-gap", "inf", "a.jpg" }
-                                          << "--row-gap";
+        QTest::newRow("infinite row gap") << QStringList { "--text", "x", "--row-gap", "inf", "a.jpg" } << "--row-gap";
+        QTest::newRow("blank text") << QStringList { "--text", "   ", "a.jpg" } << "first line";
+        QTest::newRow("blank first line") << QStringList { "--text", "\nX", "a.jpg" } << "first line";
+        QTest::newRow("blank first line, CR LF") << QStringList { "--text", " \t\r\nX", "a.jpg" } << "first line";
+        QTest::newRow("blank before a line separator")
+            << QStringList { "--text", QString(QChar::LineSeparator) + "X", "a.jpg" } << "first line";
+        QTest::newRow("absurd font size")
+            << QStringList { "--text", "x", "--font-size", "1e6", "a.jpg" } << "up to 10000";
+        QTest::newRow("absurd gap") << QStringList { "--text", "x", "--row-gap", "1e300", "a.jpg" } << "up to 100000";
         QTest::newRow("zero jobs") << QStringList { "--text", "x", "--jobs", "0", "a.jpg" } << "--jobs";
     }
     void usageErrors()
@@ -88,6 +100,35 @@ private slots:
         const ParsedCommandLine parsed = parseCommandLine(QStringList { "quillmar-stamp" } + arguments);
         QCOMPARE(parsed.action, Action::UsageError);
         QVERIFY2(parsed.message.contains(reason), qPrintable(parsed.message));
+    }
+
+    // The second line is not stamped, but a first line that is not blank is enough.
+    void aTextWithABlankSecondLineIsAccepted()
+    {
+        const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "ID\n ", "a.jpg" });
+        QCOMPARE(parsed.action, Action::Run);
+    }
+
+    void escapesControlCharacters_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("plain") << QString::fromUtf8("passport ü 证件.jpg") << QString::fromUtf8("passport ü 证件.jpg");
+        QTest::newRow("terminal escape") << "a\x1b[31mred.jpg"
+                                         << "a\\x1B[31mred.jpg";
+        QTest::newRow("line break and tab") << "a\nb\tc"
+                                            << "a\\x0Ab\\x09c";
+        QTest::newRow("delete and C1") << QString("x") + QChar(0x7F) + QChar(0x9B) << "x\\x7F\\x9B";
+        QTest::newRow("right-to-left override") << QString("invoice") + QChar(0x202E) + "gpj.exe"
+                                                << "invoice\\u202Egpj.exe";
+        QTest::newRow("backslash") << "a\\x41"
+                                   << "a\\\\x41";
+    }
+    void escapesControlCharacters()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, printed);
+        QCOMPARE(escapeControlCharacters(line), printed);
     }
 
     void helpAndVersion()

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "heif_decoder.h"
 
-#include "image_loader.h"
 #include "watermark_error.h"
 
 #include <QColorSpace>
@@ -65,6 +64,29 @@ QColorSpace colorSpaceOf(const heif_image_handle *handle)
         return {};
     }
 }
+// The file's primary image, with the context that owns it.
+struct PrimaryImage {
+    std::unique_ptr<heif_context, ContextDeleter> context;
+    std::unique_ptr<const heif_image_handle, HandleDeleter> handle;
+    QSize uprightSize() const
+    {
+        return QSize(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    }
+};
+
+PrimaryImage openPrimaryImage(const QByteArray &bytes)
+{
+    PrimaryImage primary { std::unique_ptr<heif_context, ContextDeleter>(heif_context_alloc()), {} };
+    if (!primary.context)
+        throw std::bad_alloc();
+    check(heif_context_read_from_memory_without_copy(
+              primary.context.get(), bytes.constData(), size_t(bytes.size()), nullptr),
+        "reading the file");
+    heif_image_handle *rawHandle = nullptr;
+    check(heif_context_get_primary_image_handle(primary.context.get(), &rawHandle), "finding the photo");
+    primary.handle.reset(rawHandle);
+    return primary;
+}
 } // namespace
 
 bool isHeif(const QByteArray &bytes)
@@ -74,28 +96,17 @@ bool isHeif(const QByteArray &bytes)
     return type == heif_filetype_yes_supported || type == heif_filetype_yes_unsupported;
 }
 
-QImage decodeHeif(const QByteArray &bytes)
+QImage decodeHeif(const QByteArray &bytes, const std::function<void(const QSize &)> &beforeDecoding)
 {
-    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
-    if (!context)
-        throw std::bad_alloc();
-    check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr),
-        "reading the file");
-    heif_image_handle *rawHandle = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &rawHandle), "finding the photo");
-    const std::unique_ptr<const heif_image_handle, HandleDeleter> handle(rawHandle);
+    const PrimaryImage primary = openPrimaryImage(bytes);
+    const auto &handle = primary.handle;
 
     // The size after rotation, known from the boxes before any pixel is decoded.
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const int width = primary.uprightSize().width();
+    const int height = primary.uprightSize().height();
     if (width <= 0 || height <= 0)
         throw WatermarkError(QStringLiteral("Cannot decode the HEIF image: it declares no size"));
-    if (qint64(width) * height > kMaxImagePixels) {
-        throw WatermarkError(QStringLiteral("Image too large: %1 x %2 pixels (at most %3 megapixels are accepted)")
-                                 .arg(width)
-                                 .arg(height)
-                                 .arg(kMaxImagePixels / 1'000'000));
-    }
+    beforeDecoding(QSize(width, height));
 
     const bool withAlpha = heif_image_handle_has_alpha_channel(handle.get());
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
@@ -120,4 +131,14 @@ QImage decodeHeif(const QByteArray &bytes)
         std::memcpy(image.scanLine(y), pixels + qsizetype(y) * stride, rowBytes);
     image.setColorSpace(colorSpaceOf(handle.get()));
     return image;
+}
+
+QSize heifUprightSize(const QByteArray &bytes)
+{
+    try {
+        const QSize size = openPrimaryImage(bytes).uprightSize();
+        return size.isEmpty() ? QSize() : size;
+    } catch (const WatermarkError &) {
+        return {};
+    }
 }

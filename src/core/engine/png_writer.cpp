@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -216,23 +215,18 @@ DeflateChunk encodeBand(
         unfiltered.reset(new uchar[size_t(rawSize)]);
         copyRows(image, withAlpha, firstRow, endRow, unfiltered.get());
     }
-    const DeflateEffort effort
-        = encoding.effort.value_or(noisy ? DeflateEffort::Fast : DeflateEffort::Thorough);
+    const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
     if (!filtered || !unfiltered)
-        return deflateChunk(filtered ? filtered.get() : unfiltered.get(), rawSize, effort, last);
+        return deflateChunk(filtered ? filtered.get() : unfiltered.get(), rawSize, method, last);
 
     // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate, filtered
-    // ones on a plain photo. The fast compressor on the band's first rows ranks the two as
-    // the thorough one does on the whole band, for a small part of its time.
+    // ones on a plain photo. The fastest method on the band's first rows ranks the two as
+    // slower ones do on the whole band, for a small part of their time.
     const qsizetype sample = std::min(rawSize, kTrialBytes);
-    const bool useFiltered = deflateChunk(filtered.get(), sample, DeflateEffort::Fast, false).size
-        <= deflateChunk(unfiltered.get(), sample, DeflateEffort::Fast, false).size;
-    return deflateChunk(useFiltered ? filtered.get() : unfiltered.get(), rawSize, effort, last);
+    const bool useFiltered = deflateChunk(filtered.get(), sample, kNoisyDeflate, false).size
+        <= deflateChunk(unfiltered.get(), sample, kNoisyDeflate, false).size;
+    return deflateChunk(useFiltered ? filtered.get() : unfiltered.get(), rawSize, method, last);
 }
-
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
-};
 
 // The colour space as a PNG chunk's type and data: sRGB, an ICC profile, or nothing.
 struct ColorChunk {
@@ -251,16 +245,12 @@ ColorChunk colorChunk(const QColorSpace &colorSpace)
         return {};
     // Profile name, its terminator, compression method 0 (zlib), the compressed profile.
     QByteArray data = QByteArrayLiteral("ICC profile") + QByteArray(2, '\0');
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(9));
-    if (!compressor)
-        throw std::bad_alloc();
+    std::vector<DeflateChunk> compressed;
+    compressed.push_back(deflateChunk(reinterpret_cast<const uchar *>(profile.constData()), profile.size(),
+        DeflateMethod { DeflateMethod::Library::Libdeflate, 9 }, true));
     const qsizetype prefix = data.size();
-    data.resize(prefix + qsizetype(libdeflate_zlib_compress_bound(compressor.get(), size_t(profile.size()))));
-    const size_t compressed = libdeflate_zlib_compress(compressor.get(), profile.constData(), size_t(profile.size()),
-        data.data() + prefix, size_t(data.size() - prefix));
-    if (compressed == 0)
-        throw std::runtime_error("cannot compress the ICC profile");
-    data.resize(prefix + qsizetype(compressed));
+    data.resize(prefix + zlibStreamSize(compressed));
+    writeZlibStream(compressed, reinterpret_cast<uchar *>(data.data()) + prefix);
     return { "iCCP", data };
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 // From this mean magnitude of the filtered bytes (read as signed) on, a band of rows is
-// sensor noise: the fast compressor is as small as any and row filters beat unfiltered
-// rows. Below it the band is smooth and worth the thorough compressor. Figures in
+// sensor noise: kNoisyDeflate is as small as any method there and row filters beat
+// unfiltered rows. Below it the band is smooth and gets kSmoothDeflate. Figures in
 // bench/README.md.
 inline constexpr double kNoisyMeanCost = 4.0;
 // Raw bytes per band of rows: each band is filtered and compressed as one task. Smaller
@@ -26,7 +26,7 @@ enum class PngRows {
 // Choices the encoder otherwise makes per band of rows by measurement; tests and the
 // benchmark force them.
 struct PngEncoding {
-    std::optional<DeflateEffort> effort;
+    std::optional<DeflateMethod> method;
     std::optional<PngRows> rows;
     int rowsPerBand = 0; // 0: about kPngBandBytes of raw bytes per band
 };
@@ -36,7 +36,7 @@ struct PngEncoding {
 // images, the image's ICC profile (iCCP) for any other colour space, nothing for an image
 // without one. Bands of rows are filtered and compressed on the calling thread and the
 // idle threads of the global pool, and joined into one zlib stream. Per band, noisy rows
-// are filtered and compressed fast; smooth ones go unfiltered or filtered, whichever
-// compresses smaller, and are compressed thoroughly.
+// are filtered and compressed with kNoisyDeflate; smooth ones go unfiltered or filtered,
+// whichever compresses smaller, to kSmoothDeflate.
 // Returns empty bytes for a null image or when memory or compression fails. Thread-safe.
 QByteArray encodePng(const QImage &image, const PngEncoding &encoding = {});

@@ -17,6 +17,12 @@
 #include <cmath>
 
 namespace {
+// Memory per pixel beyond the decoded photo: the canvas it is converted into while
+// stamping; and for encoding, the filtered rows, the compressor's output bound and the
+// final copy of the PNG.
+constexpr int kStampingBytesPerPixel = 4;
+constexpr qint64 kEncodingBytesPerPixel = 12;
+
 // The font size is given in pixels; the canvas gets a fixed density so that the size in
 // points converts to exactly those pixels, whatever density the photo's file declared.
 constexpr int kCanvasDotsPerMeter = 3780; // 96 dpi
@@ -25,10 +31,12 @@ void checkParams(const WatermarkParams &params, double fontSize, double textGap,
 {
     if (!(params.opacity >= 0.0 && params.opacity <= 1.0))
         throw WatermarkError(QStringLiteral("Opacity must be between 0 and 1, got %1").arg(params.opacity));
-    if (!(fontSize > 0.0) || !std::isfinite(fontSize))
-        throw WatermarkError(QStringLiteral("Font size must be a positive number, got %1").arg(fontSize));
-    if (!(textGap >= 0.0 && rowGap >= 0.0) || !std::isfinite(textGap) || !std::isfinite(rowGap))
-        throw WatermarkError(QStringLiteral("Gaps must not be negative, got %1 and %2").arg(textGap).arg(rowGap));
+    if (!(fontSize > 0.0 && fontSize <= kMaxFontSize))
+        throw WatermarkError(
+            QStringLiteral("Font size must be a positive number up to %1, got %2").arg(kMaxFontSize, 0, 'f', 0).arg(fontSize));
+    if (!(textGap >= 0.0 && textGap <= kMaxGap && rowGap >= 0.0 && rowGap <= kMaxGap))
+        throw WatermarkError(
+            QStringLiteral("Gaps must be from 0 to %1, got %2 and %3").arg(kMaxGap, 0, 'f', 0).arg(textGap).arg(rowGap));
 }
 
 // The photo's pixels in a format QPainter blends into directly, keeping transparency
@@ -83,7 +91,10 @@ QImage stampWatermark(const WatermarkParams &params)
     const double rowGap = params.rowGap.value_or(initialGap());
     checkParams(params, fontSize, textGap, rowGap);
 
-    QImage canvas = canvasFrom(loadImage(params.bytes));
+    // Held until the stamped canvas is returned: the decoded photo and its canvas are the
+    // peak of one call.
+    LoadedImage loaded = loadImageForWork(params.bytes, kStampingBytesPerPixel);
+    QImage canvas = canvasFrom(std::move(loaded.image));
     const int width = canvas.width();
     const int height = canvas.height();
     printDebugLog(QStringLiteral("image: %1, %2").arg(width).arg(height));
@@ -125,6 +136,9 @@ QImage stampWatermark(const WatermarkParams &params)
 
 std::optional<ReturnWrapper> encodeStamped(const QImage &stamped, const QString &sourceName, const OutputFormat &format)
 {
+    const MemoryReservation reservation
+        = MemoryBudget::global().reserve(qint64(stamped.width()) * stamped.height() * kEncodingBytesPerPixel,
+            QStringLiteral("Encoding %1 x %2 pixels").arg(stamped.width()).arg(stamped.height()));
     QByteArray bytes;
     switch (format.kind) {
     case OutputFormat::Kind::Png:

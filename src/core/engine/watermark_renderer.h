@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -29,6 +30,12 @@ struct ReturnWrapper {
     QString name;
 };
 
+// The largest font size and gap accepted, in pixels. Larger values are not a watermark on
+// any photo the decoder accepts (kMaxImagePixels), and glyphs that size take the text
+// layout seconds and gigabytes.
+inline constexpr double kMaxFontSize = 10'000.0;
+inline constexpr double kMaxGap = 100'000.0;
+
 // Default font size and gaps: larger on phones, whose photos are viewed zoomed out.
 double initialFontSize();
 double initialGap();
@@ -40,8 +47,9 @@ double initialGap();
 // Throws WatermarkError
 // (watermark_error.h, a QException and so a std::exception) when the bytes are not a
 // decodable photo (see loadImage), when the opacity is outside 0..1, the font size is
-// not positive or a gap is negative or not finite, or when a copy plus its gap or a row
-// plus its gap is narrower than one pixel.
+// not positive or above kMaxFontSize, a gap is negative or above kMaxGap, or when a copy plus its gap or a row
+// plus its gap is narrower than one pixel. Decoding and stamping wait for their memory
+// from MemoryBudget::global() (see loadImageForWork).
 //
 // Pure and thread-safe: call it from any worker thread, several at once. It needs a
 // QGuiApplication to exist, for the fonts.
@@ -50,7 +58,9 @@ QImage stampWatermark(const WatermarkParams &params);
 // Encodes stamped pixels, named at the current local time: PNG (the default) by
 // outputName(), which keeps the source's extension; JPEG and WebP as the source's stem,
 // the time and ".jpg" or ".webp". Every format carries the colour space and no other
-// metadata. Returns nothing when the encoder yields no bytes. Thread-safe.
+// metadata. The encoder's memory is reserved from MemoryBudget::global() (throws
+// WatermarkError when it could never fit). Returns nothing when the encoder yields no
+// bytes. Thread-safe.
 std::optional<ReturnWrapper> encodeStamped(
     const QImage &stamped, const QString &sourceName, const OutputFormat &format = {});
 

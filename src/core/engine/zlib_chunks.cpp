@@ -10,10 +10,6 @@
 #include <stdexcept>
 
 namespace {
-constexpr int kFastLevel = 1;
-// Level 7 keeps the stamped smooth photo of bench/ below every other writer's file;
-// level 6 only just equals the smallest of them, for 20 % less time.
-constexpr int kThoroughLevel = 7;
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 9;
 // zlib header: deflate with a 32 KiB window, default level (CMF*256 + FLG divisible by 31).
@@ -26,17 +22,35 @@ void checkChunkSize(qsizetype rawSize)
         throw std::runtime_error("deflate chunk too large");
 }
 
-DeflateChunk isalChunk(const uchar *raw, qsizetype rawSize, bool last)
+// The working memory ISA-L needs for a level: more hash for the higher ones.
+size_t isalLevelBufferSize(int level)
 {
+    switch (level) {
+    case 0:
+        return ISAL_DEF_LVL0_DEFAULT;
+    case 1:
+        return ISAL_DEF_LVL1_DEFAULT;
+    case 2:
+        return ISAL_DEF_LVL2_DEFAULT;
+    case 3:
+        return ISAL_DEF_LVL3_DEFAULT;
+    default:
+        throw std::invalid_argument("ISA-L has levels 0 to 3");
+    }
+}
+
+DeflateChunk isalChunk(const uchar *raw, qsizetype rawSize, int level, bool last)
+{
+    const size_t levelBufferSize = isalLevelBufferSize(level);
     // Incompressible input becomes stored blocks of at most 64 KiB with 5 bytes each.
     const qsizetype bound = rawSize + (rawSize / 65535 + 1) * 5 + 1024;
     DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
-    std::unique_ptr<uchar[]> levelBuffer(new uchar[ISAL_DEF_LVL1_DEFAULT]);
+    std::unique_ptr<uchar[]> levelBuffer(levelBufferSize ? new uchar[levelBufferSize] : nullptr);
     isal_zstream stream;
     isal_deflate_stateless_init(&stream);
-    stream.level = kFastLevel;
+    stream.level = quint32(level);
     stream.level_buf = levelBuffer.get();
-    stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    stream.level_buf_size = quint32(levelBufferSize);
     stream.next_in = const_cast<uint8_t *>(raw);
     stream.avail_in = quint32(rawSize);
     stream.next_out = chunk.data.get();
@@ -50,10 +64,12 @@ DeflateChunk isalChunk(const uchar *raw, qsizetype rawSize, bool last)
     return chunk;
 }
 
-DeflateChunk zlibChunk(const uchar *raw, qsizetype rawSize, bool last)
+DeflateChunk zlibChunk(const uchar *raw, qsizetype rawSize, int level, bool last)
 {
+    if (level < 1 || level > 9)
+        throw std::invalid_argument("zlib has levels 1 to 9");
     z_stream stream {};
-    if (deflateInit2(&stream, kThoroughLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, level, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     // The bound covers one finished stream; a sync flush adds an empty stored block.
     const auto bound = qsizetype(deflateBound(&stream, uLong(rawSize))) + 16;
@@ -70,12 +86,42 @@ DeflateChunk zlibChunk(const uchar *raw, qsizetype rawSize, bool last)
         throw std::runtime_error("zlib deflate failed");
     return chunk;
 }
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+DeflateChunk libdeflateChunk(const uchar *raw, qsizetype rawSize, int level, bool last)
+{
+    if (!last)
+        throw std::invalid_argument("libdeflate compresses whole streams only");
+    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(level));
+    if (!compressor)
+        throw std::invalid_argument("libdeflate has levels 1 to 12");
+    const auto bound = qsizetype(libdeflate_deflate_compress_bound(compressor.get(), size_t(rawSize)));
+    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
+    chunk.size = qsizetype(
+        libdeflate_deflate_compress(compressor.get(), raw, size_t(rawSize), chunk.data.get(), size_t(bound)));
+    if (chunk.size == 0)
+        throw std::runtime_error("libdeflate failed");
+    return chunk;
+}
 } // namespace
 
-DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, DeflateEffort effort, bool last)
+DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, const DeflateMethod &method, bool last)
 {
     checkChunkSize(rawSize);
-    DeflateChunk chunk = effort == DeflateEffort::Fast ? isalChunk(raw, rawSize, last) : zlibChunk(raw, rawSize, last);
+    DeflateChunk chunk;
+    switch (method.library) {
+    case DeflateMethod::Library::IsaL:
+        chunk = isalChunk(raw, rawSize, method.level, last);
+        break;
+    case DeflateMethod::Library::Zlib:
+        chunk = zlibChunk(raw, rawSize, method.level, last);
+        break;
+    case DeflateMethod::Library::Libdeflate:
+        chunk = libdeflateChunk(raw, rawSize, method.level, last);
+        break;
+    }
     chunk.adler32 = libdeflate_adler32(1, raw, size_t(rawSize));
     return chunk;
 }

@@ -11,10 +11,25 @@
 // so the next one can follow it directly, and the stream's Adler-32 is combined from the
 // chunks' own. A chunk starts without history, which costs a few bytes per chunk.
 
-enum class DeflateEffort {
-    Fast, // ISA-L level 1: as small as any level on noisy photos, several times faster
-    Thorough, // zlib level 7: a third smaller than Fast on smooth, unfiltered rows
+// A compressor and its level.
+struct DeflateMethod {
+    enum class Library {
+        IsaL, // Intel ISA-L, levels 0 to 3
+        Zlib, // zlib, levels 1 to 9
+        // libdeflate, levels 1 to 12; whole streams only: libdeflate 1.14 cannot end a
+        // chunk with a flush, so its output cannot be followed by another chunk.
+        Libdeflate,
+    };
+    Library library = Library::IsaL;
+    int level = 1;
+    friend bool operator==(const DeflateMethod &, const DeflateMethod &) = default;
 };
+
+// Noisy rows: as small as any level of any library there, several times faster.
+inline constexpr DeflateMethod kNoisyDeflate { DeflateMethod::Library::IsaL, 1 };
+// Smooth rows, chosen from the measurements in bench/README.md: the fastest method whose
+// file stays within a few per cent of the smallest default writer's.
+inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::IsaL, 3 };
 
 struct DeflateChunk {
     std::unique_ptr<uchar[]> data;
@@ -25,7 +40,7 @@ struct DeflateChunk {
 
 // Compresses `rawSize` bytes; `last` ends the stream there. Throws std::bad_alloc when
 // memory runs out and std::runtime_error when the compressor fails.
-DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, DeflateEffort effort, bool last);
+DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, const DeflateMethod &method, bool last);
 
 // The size of the joined stream: zlib header, the chunks, Adler-32.
 qsizetype zlibStreamSize(const std::vector<DeflateChunk> &chunks);

@@ -1,73 +1,95 @@
 // SPDX-License-Identifier: MIT
 #include "json_container.h"
 
+#include "io/bounded_file_reader.h"
 #include "logger/logger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSaveFile>
 
+#include <optional>
+
 namespace {
-std::optional<QJsonObject> parseObject(const QByteArray &bytes)
+// A theme-mode object is a few dozen bytes; anything near this size is not ours.
+constexpr qint64 kMaxContainerFileBytes = 1024 * 1024;
+
+// Tried in turn when the damaged main file is set aside; an existing file is never replaced.
+constexpr int kMaxSetAsideNames = 100;
+
+// The object, or why the bytes are not one.
+std::optional<QJsonObject> parseObject(const QByteArray &bytes, QString *reason)
 {
-    if (bytes.trimmed().isEmpty())
+    if (bytes.trimmed().isEmpty()) {
+        *reason = QStringLiteral("blank");
         return std::nullopt;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (error.error != QJsonParseError::NoError) {
+        *reason = error.errorString();
         return std::nullopt;
+    }
+    if (!document.isObject()) {
+        *reason = QStringLiteral("not a JSON object");
+        return std::nullopt;
+    }
     return document.object();
 }
 
-QByteArray readAll(const QString &path)
+// The object in a file, or why there is none.
+std::optional<QJsonObject> readObject(const QString &path, QString *reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void ensureFileExists(const QString &path)
-{
-    if (QFile::exists(path))
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(("cannot create " + path).toStdString());
+    const FileReadResult read = readBoundedFile(path, kMaxContainerFileBytes);
+    if (!read.ok()) {
+        *reason = read.error;
+        return std::nullopt;
+    }
+    return parseObject(read.bytes, reason);
 }
 } // namespace
 
 JsonContainer::JsonContainer(const QString &name, const QString &directory)
-    : m_mainPath(QDir(directory).filePath(name + QStringLiteral(".gs")))
+    : m_directory(directory)
+    , m_mainPath(QDir(directory).filePath(name + QStringLiteral(".gs")))
     , m_backupPath(QDir(directory).filePath(name + QStringLiteral(".bak")))
 {
     // One writer thread keeps file updates in order and never overlapping.
     m_writer.setMaxThreadCount(1);
+    load();
+}
 
-    if (!QDir().mkpath(directory))
-        throw std::runtime_error(("cannot create " + directory).toStdString());
-    ensureFileExists(m_mainPath);
+void JsonContainer::load()
+{
+    if (!QDir().mkpath(m_directory)) {
+        printWarningLog(QStringLiteral("settings folder unavailable, settings last for this run only: ") + m_directory);
+        return;
+    }
 
-    const QByteArray mainBytes = readAll(m_mainPath);
-    if (mainBytes.isEmpty()) {
+    const FileReadResult main = readBoundedFile(m_mainPath, kMaxContainerFileBytes);
+    if (main.status == FileReadStatus::Missing || (main.ok() && main.bytes.isEmpty())) {
         writeAtomically(m_mainPath, QJsonDocument(m_content).toJson(QJsonDocument::Compact));
         return;
     }
-    if (const auto object = parseObject(mainBytes)) {
-        m_content = *object;
-        return;
+    QString reason = main.error;
+    if (main.ok()) {
+        if (const auto object = parseObject(main.bytes, &reason)) {
+            m_content = *object;
+            return;
+        }
     }
+    printWarningLog(QStringLiteral("settings file unusable (%1), left as it is: %2").arg(reason, m_mainPath));
+    m_mainIsDamaged = true;
 
-    ensureFileExists(m_backupPath);
-    if (const auto backup = parseObject(readAll(m_backupPath))) {
+    if (const auto backup = readObject(m_backupPath, &reason)) {
         m_content = *backup;
-        printDebugLog(QStringLiteral("restored from backup: ") + m_mainPath);
+        printDebugLog(QStringLiteral("restored from backup: ") + m_backupPath);
     } else {
-        printDebugLog(QStringLiteral("main and backup unusable, starting empty: ") + m_mainPath);
+        printWarningLog(QStringLiteral("backup unusable (%1), starting with defaults: %2").arg(reason, m_backupPath));
     }
-    writeAtomically(m_mainPath, QJsonDocument(m_content).toJson(QJsonDocument::Compact));
 }
 
 JsonContainer::~JsonContainer() { waitForWrites(); }
@@ -90,6 +112,11 @@ void JsonContainer::write(const QString &key, const QJsonValue &value)
 void JsonContainer::scheduleFileUpdate()
 {
     m_writer.start([this] {
+        // A damaged file is the user's until they change a setting; then it moves aside,
+        // and stays where it was when it cannot.
+        if (m_mainIsDamaged && !setDamagedMainAside())
+            return;
+        m_mainIsDamaged = false;
         QByteArray snapshot;
         {
             QMutexLocker lock(&m_mutex);
@@ -102,12 +129,40 @@ void JsonContainer::scheduleFileUpdate()
     });
 }
 
-void JsonContainer::waitForWrites() { m_writer.waitForDone(); }
+bool JsonContainer::setDamagedMainAside()
+{
+    const QFileInfo main(m_mainPath);
+    if (!main.exists() && !main.isSymLink())
+        return true;
+    if (main.isDir()) {
+        printWarningLog(QStringLiteral("settings not saved, a folder is in the way: ") + m_mainPath);
+        return false;
+    }
+    for (int number = 1; number <= kMaxSetAsideNames; ++number) {
+        const QString aside
+            = m_mainPath + QStringLiteral(".damaged") + (number == 1 ? QString() : QString::number(number));
+        // QFile::rename never replaces an existing file.
+        if (QFile::rename(m_mainPath, aside)) {
+            printWarningLog(QStringLiteral("damaged settings file kept as: ") + aside);
+            return true;
+        }
+        if (!QFileInfo::exists(aside))
+            break;
+    }
+    printWarningLog(QStringLiteral("settings not saved, the damaged file cannot be set aside: ") + m_mainPath);
+    return false;
+}
+
+void JsonContainer::waitForWrites()
+{
+    m_writer.waitForDone();
+}
 
 bool JsonContainer::writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    printWarningLog(QStringLiteral("settings file not written (%1): %2").arg(file.errorString(), path));
+    return false;
 }

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "sp_util.h"
 
+#include "io/bounded_file_reader.h"
+
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPromise>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <stdexcept>
@@ -12,9 +16,30 @@ namespace {
 QMutex g_lock; // held only while the store opens
 std::atomic<SpUtil *> g_instance { nullptr };
 
+// A preferences file holds a handful of keys.
+constexpr qint64 kMaxPreferencesFileBytes = 1024 * 1024;
+
+// QSettings reads its file in the constructor and would wait forever on a named pipe or
+// read a device without end, so the file is checked first where the store is a file.
+std::unique_ptr<QSettings> openPlatformStore()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Where QSettings' default constructor puts it on these systems.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + QCoreApplication::organizationName() + QLatin1Char('/') + QCoreApplication::applicationName()
+        + QStringLiteral(".conf");
+    const FileReadResult checked = checkBoundedFile(path, kMaxPreferencesFileBytes);
+    if (!checked.ok() && checked.status != FileReadStatus::Missing)
+        throw std::runtime_error(("the preferences file is unusable (" + checked.error + "): " + path).toStdString());
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+#else
+    return std::make_unique<QSettings>();
+#endif
+}
+
 SpUtil::StoreFactory &storeFactory()
 {
-    static SpUtil::StoreFactory factory = [] { return std::make_unique<QSettings>(); };
+    static SpUtil::StoreFactory factory = openPlatformStore;
     return factory;
 }
 } // namespace
@@ -35,8 +60,19 @@ SpUtil &SpUtil::getInstance()
 void SpUtil::init()
 {
     m_store = storeFactory()();
-    if (!m_store || m_store->status() != QSettings::NoError)
+    if (!m_store)
         throw std::runtime_error("the preferences store could not be opened");
+    // A store that failed to load must not be published: the first write would replace
+    // the user's file with the few values written in this run.
+    switch (m_store->status()) {
+    case QSettings::NoError:
+        return;
+    case QSettings::AccessError:
+        throw std::runtime_error(("the preferences file cannot be read: " + m_store->fileName()).toStdString());
+    case QSettings::FormatError:
+        throw std::runtime_error(("the preferences file is malformed: " + m_store->fileName()).toStdString());
+    }
+    throw std::runtime_error("the preferences store could not be opened");
 }
 
 std::optional<bool> SpUtil::containsKey(const QString &key)
@@ -44,7 +80,8 @@ std::optional<bool> SpUtil::containsKey(const QString &key)
     SpUtil *instance = g_instance.load(std::memory_order_acquire);
     if (!instance)
         return std::nullopt;
-    return instance->m_store->contains(key);
+    // A value the store cannot load (a damaged serialised variant) is no answer at all.
+    return instance->m_store->contains(key) && instance->m_store->value(key).isValid();
 }
 
 std::optional<QFuture<bool>> SpUtil::putBool(const QString &key, bool value)

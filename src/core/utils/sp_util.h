@@ -16,10 +16,12 @@ public:
     using StoreFactory = std::function<std::unique_ptr<QSettings>()>;
 
     // Opens the store on the first call; concurrent first calls open it exactly once.
-    // Throws when the store cannot be opened (nothing is published; a later call retries).
+    // Throws when the store cannot be opened, cannot be read or is malformed (nothing is
+    // published, so the user's file is never written over; a later call retries).
     static SpUtil &getInstance();
 
-    // Without an opened store: no answer / nothing stored.
+    // Without an opened store: no answer / nothing stored. A key whose value cannot be
+    // loaded is not held.
     static std::optional<bool> containsKey(const QString &key);
     // The in-memory value changes at once; the future tells whether it reached disk.
     static std::optional<QFuture<bool>> putBool(const QString &key, bool value);

@@ -2,6 +2,7 @@
 #include "dialog_util.h"
 
 #include "navigation/app_navigator.h"
+#include "stamped_image_provider.h"
 #include "settings/license_dialog.h"
 #include "utils/string_util.h"
 
@@ -45,6 +46,12 @@ void DialogUtil::showImagePreviewDialog(const QList<QUrl> &images, int initialPa
     route.properties = { { QStringLiteral("sources"), sources }, { QStringLiteral("initialPage"), initialPage } };
     route.dismissOnOutsideTap = true;
     AppNavigator::key().push(std::move(route));
+}
+
+void DialogUtil::releaseGalleryImages(const QUrl &firstPage)
+{
+    if (firstPage.scheme() == QLatin1String("image") && firstPage.host() == QLatin1String(StampedImageProvider::kProviderId))
+        StampedImageProvider::release(firstPage);
 }
 
 void DialogUtil::showQMColorModal(quint32 value, std::function<void(quint32)> onSelected)

@@ -24,6 +24,8 @@ public:
     Q_INVOKABLE static void showBottomSheetDialog(const QString &text);
     // The zoomable gallery; sources are file URLs or in-memory image URLs.
     static void showImagePreviewDialog(const QList<QUrl> &images, int initialPage = 0);
+    // The gallery closed: the preview's pictures it showed are no longer kept.
+    Q_INVOKABLE static void releaseGalleryImages(const QUrl &firstPage);
     // The palette sheet; the choice arrives through onSelected with the colour's value.
     static void showQMColorModal(quint32 value, std::function<void(quint32)> onSelected);
     // A two-button message dialog; onConfirm closes it when it should.

@@ -9,6 +9,7 @@
 #include "i18n/locale_settings.h"
 #include "logger/logger.h"
 #include "models/qm_color.h"
+#include "thumbnail_provider.h"
 #include "navigation/app_navigator.h"
 #include "utils/string_util.h"
 #include "watermark_jobs.h"
@@ -83,9 +84,10 @@ void HomePageState::reorderImages(int oldIndex, int newIndex) { m_images.exchang
 
 void HomePageState::openImage(int index)
 {
+    // The photos as selected, upright and decoded at the size the gallery shows.
     QList<QUrl> sources;
-    for (const FileWrapper &image : m_images.images())
-        sources << QUrl::fromLocalFile(image.path);
+    for (const QString &key : m_images.keys())
+        sources << QUrl(QStringLiteral("image://%1/%2/fit").arg(QLatin1String(ThumbnailProvider::kProviderId), key));
     DialogUtil::showImagePreviewDialog(sources, index);
 }
 

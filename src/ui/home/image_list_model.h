@@ -4,9 +4,12 @@
 #include "models/file_wrapper.h"
 
 #include <QAbstractListModel>
+#include <QSize>
 #include <QtQml/qqmlregistration.h>
 
-// The selected photos in the order the user sees, stamps and saves them.
+// The selected photos in the order the user sees, stamps and saves them. Each entry also
+// knows its upright size (for the natural-size thumbnail), the key its bytes are served
+// under, and, once a decode or a job failed on it, why it cannot be stamped.
 class ImageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -14,20 +17,24 @@ class ImageListModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { PathRole = Qt::UserRole + 1, NameRole, SourceRole };
+    enum Role { PathRole = Qt::UserRole + 1, NameRole, KeyRole, NaturalSizeRole, ErrorRole };
 
     static constexpr int kMaxImages = 9;
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ImageListModel(QObject *parent = nullptr);
+    ~ImageListModel() override;
 
-    int count() const { return int(m_images.size()); }
-    const QList<FileWrapper> &images() const { return m_images; }
+    int count() const { return int(m_entries.size()); }
+    QList<FileWrapper> images() const;
+    QStringList keys() const;
 
     // All entries of one pick arrive in one change.
     void append(const QList<FileWrapper> &entries);
     void remove(int index);
     // Exchanges two entries; an index outside the list (the add tile's place) changes nothing.
     bool exchange(int first, int second);
+    // The entry under `key` cannot be stamped; the reason is shown on its tile.
+    void markFailed(const QString &key, const QString &reason);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -37,5 +44,11 @@ signals:
     void countChanged();
 
 private:
-    QList<FileWrapper> m_images;
+    struct Entry {
+        FileWrapper file;
+        QString key;
+        QSize naturalSize;
+        QString error;
+    };
+    QList<Entry> m_entries;
 };

@@ -3,12 +3,15 @@
 
 #include "app/app_config.h"
 #include "app/error_reporting.h"
+#include "concurrency/background_work.h"
 #include "constants/platform_family.h"
 #include "dialogs/dialog_util.h"
 #include "dialogs/stamped_image_provider.h"
+#include "engine/display_image.h"
 #include "engine/new_file_writer.h"
 #include "home_page_state.h"
 #include "i18n/locale_settings.h"
+#include "io/bounded_file_reader.h"
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "overlay/loading_overlay.h"
@@ -16,9 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScreen>
 #include <QtConcurrent>
 
 #include <memory>
@@ -36,7 +41,8 @@ QString describe(const std::optional<QVariant> &value)
     return value->toString();
 }
 
-// Runs `work` on the thread pool and hands its result to `done` on the GUI thread.
+// Runs `work` on the thread pool, below the window's priority, and hands its result to
+// `done` on the GUI thread.
 template<typename Result>
 void runInBackground(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
 {
@@ -45,19 +51,92 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
         done(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run([work = std::move(work)] {
+        lowerCurrentThreadForBackgroundWork();
+        return work();
+    }));
 }
 
-struct RenderOne {
-    std::optional<ReturnWrapper> result;
+// What a job keeps of one stamped photo: the picture for the gallery, or the encoded file.
+template<typename Kept>
+using KeepStamped = std::function<std::optional<Kept>(const QImage &stamped, const QString &sourceName)>;
+
+template<typename Kept>
+struct RenderedOne {
+    std::optional<Kept> kept;
     QString error;
 };
 
-struct StoreOutcome {
-    int total = 0;
-    int saved = 0;
+// A whole batch, in list order; errors[i] is empty when image i was stamped.
+template<typename Kept>
+struct RenderOutcome {
+    QList<std::optional<Kept>> results;
+    QStringList errors;
+    int finished = 0;
+
+    QString firstError() const
+    {
+        for (const QString &error : errors) {
+            if (!error.isEmpty())
+                return error;
+        }
+        return {};
+    }
+};
+
+// Starts one task per image, all at once, and calls `done` once every task has ended.
+// Only what `keep` returns outlives a task, so a batch never holds nine full rasters.
+template<typename Kept>
+void renderAll(QObject *context, const QList<FileWrapper> &images, const WatermarkParams &form, KeepStamped<Kept> keep,
+    std::function<void(const RenderOutcome<Kept> &)> done)
+{
+    const int total = int(images.size());
+    auto outcome = std::make_shared<RenderOutcome<Kept>>();
+    outcome->results.resize(total);
+    outcome->errors.resize(total);
+    LoadingOverlay::instance().setProgress(0, total);
+    if (total == 0) {
+        done(*outcome);
+        return;
+    }
+    for (int index = 0; index < total; ++index) {
+        runInBackground<RenderedOne<Kept>>(
+            context,
+            [image = images[index], form, keep] {
+                WatermarkParams params = form;
+                params.bytes = image.bytes;
+                params.name = image.name;
+                try {
+                    return RenderedOne<Kept> { keep(stampWatermark(params), image.name), QString() };
+                } catch (const std::exception &e) {
+                    return RenderedOne<Kept> { std::nullopt, image.name + QStringLiteral(": ") + QString::fromUtf8(e.what()) };
+                }
+            },
+            [outcome, index, total, done](const RenderedOne<Kept> &one) {
+                outcome->results[index] = one.kept;
+                outcome->errors[index] = one.error;
+                LoadingOverlay::instance().setProgress(++outcome->finished, total);
+                if (outcome->finished == total)
+                    done(*outcome);
+            });
+    }
+}
+
+// The outcome of storing one result: whether it was stored, or why storing failed.
+struct StoreStep {
+    bool stored = false;
     QString error;
 };
+
+// The gallery shows the stamped pixels at the size of the largest screen edge, so that
+// fitting, and a first zoom step, stay sharp without keeping full-size rasters.
+QSize previewBound()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize pixels = screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1080);
+    const int edge = std::max(pixels.width(), pixels.height());
+    return QSize(edge, edge);
+}
 
 const Translations &texts() { return LocaleSettings::instance().translations(); }
 } // namespace
@@ -168,10 +247,10 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
         this,
         [files] {
             const QList<ReadOutcome> reads = QtConcurrent::blockingMapped(files, [](const PickedFile &file) {
-                QFile source(file.path);
-                if (!source.open(QIODevice::ReadOnly))
-                    return ReadOutcome { {}, QStringLiteral("cannot read ") + file.path };
-                return ReadOutcome { { FileWrapper { file.path, source.readAll(), file.name } }, QString() };
+                FileReadResult read = readPhotoFile(file.path);
+                if (!read.ok())
+                    return ReadOutcome { {}, QStringLiteral("cannot read %1: %2").arg(file.path, read.error) };
+                return ReadOutcome { { FileWrapper { file.path, std::move(read.bytes), file.name } }, QString() };
             });
             ReadOutcome pick;
             for (const ReadOutcome &read : reads) {
@@ -190,32 +269,12 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
         });
 }
 
-void WatermarkJobs::renderAll(const WatermarkParams &form, std::function<void(const RenderOutcome &)> done)
+void WatermarkJobs::markFailedSources(const QStringList &keys, const QStringList &errors)
 {
-    // The list as it is now; later changes do not reach this job.
-    const QList<FileWrapper> images = m_state.images()->images();
-    runInBackground<RenderOutcome>(
-        this,
-        [images, form] {
-            const QList<RenderOne> rendered = QtConcurrent::blockingMapped(images, [form](const FileWrapper &image) {
-                WatermarkParams params = form;
-                params.bytes = image.bytes;
-                params.name = image.name;
-                try {
-                    return RenderOne { addWatermarkV2(params), QString() };
-                } catch (const std::exception &e) {
-                    return RenderOne { std::nullopt, image.name + QStringLiteral(": ") + QString::fromUtf8(e.what()) };
-                }
-            });
-            RenderOutcome outcome;
-            for (const RenderOne &one : rendered) {
-                outcome.results << one.result;
-                if (!one.error.isEmpty() && outcome.error.isEmpty())
-                    outcome.error = one.error;
-            }
-            return outcome;
-        },
-        std::move(done));
+    for (int index = 0; index < errors.size() && index < keys.size(); ++index) {
+        if (!errors[index].isEmpty())
+            m_state.images()->markFailed(keys[index], errors[index]);
+    }
 }
 
 void WatermarkJobs::preview()
@@ -226,20 +285,28 @@ void WatermarkJobs::preview()
         return;
     }
     LoadingOverlay::instance().show();
-    renderAll(*form, [this](const RenderOutcome &outcome) {
+    // The list as it is now; later changes do not reach this job.
+    const QStringList keys = m_state.images()->keys();
+    KeepStamped<QImage> keep = [bound = previewBound()](const QImage &stamped, const QString &) {
+        return std::optional<QImage>(fitWithin(stamped, bound));
+    };
+    renderAll<QImage>(this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<QImage> &outcome) {
         LoadingOverlay::instance().dismiss();
-        if (!outcome.error.isEmpty()) {
-            printErrorLog(outcome.error, QString());
+        const QString error = outcome.firstError();
+        if (!error.isEmpty()) {
+            printErrorLog(error, QString());
+            markFailedSources(keys, outcome.errors);
+            returnFreedMemoryToTheSystem();
             emit previewFinished();
             return;
         }
         printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcome.results.size()));
-        QList<QByteArray> pngs;
-        for (const auto &result : outcome.results) {
-            if (result)
-                pngs << result->bytes;
+        QList<QImage> pictures;
+        for (const auto &picture : outcome.results) {
+            if (picture)
+                pictures << *picture;
         }
-        DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pngs));
+        DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pictures));
         emit previewFinished();
     });
 }
@@ -256,75 +323,98 @@ void WatermarkJobs::save()
         return;
     }
     LoadingOverlay::instance().show();
-    renderAll(*form, [this](const RenderOutcome &outcome) {
-        if (!outcome.error.isEmpty()) {
-            LoadingOverlay::instance().showError(texts().homePage().savedFailure());
-            printErrorLog(outcome.error, QString());
-            emit saveFinished();
-            return;
-        }
-        if (isMobile()) {
-            storeAll(outcome.results, std::nullopt);
-            return;
-        }
-        // The overlay stays up while the user picks the folder.
-        QPointer<WatermarkJobs> self(this);
-        PlatformServices::folderPicker().pickFolder([self, results = outcome.results](const FolderOutcome &folder) {
-            if (!self)
-                return;
-            if (!folder.error.isEmpty()) {
-                LoadingOverlay::instance().showError(texts().homePage().savedFailure());
-                printErrorLog(folder.error, QString());
-                emit self->saveFinished();
+    const QStringList keys = m_state.images()->keys();
+    KeepStamped<ReturnWrapper> keep = [](const QImage &stamped, const QString &sourceName) {
+        return encodeStamped(stamped, sourceName);
+    };
+    renderAll<ReturnWrapper>(this, m_state.images()->images(), *form, keep,
+        [this, keys](const RenderOutcome<ReturnWrapper> &outcome) {
+            const QString error = outcome.firstError();
+            if (!error.isEmpty()) {
+                endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
+                printErrorLog(error, QString());
+                markFailedSources(keys, outcome.errors);
                 return;
             }
-            self->storeAll(results, folder.folder);
+            // Absent results are skipped and not counted at all.
+            auto run = std::make_shared<StoreRun>();
+            for (const auto &result : outcome.results) {
+                if (result)
+                    run->results << *result;
+            }
+            if (isMobile()) {
+                storeNext(run);
+                return;
+            }
+            // The overlay stays up while the user picks the folder.
+            QPointer<WatermarkJobs> self(this);
+            PlatformServices::folderPicker().pickFolder([self, run](const FolderOutcome &folder) {
+                if (!self)
+                    return;
+                if (!folder.error.isEmpty()) {
+                    self->endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
+                    printErrorLog(folder.error, QString());
+                    return;
+                }
+                run->folder = folder.folder;
+                self->storeNext(run);
+            });
         });
-    });
 }
 
-void WatermarkJobs::storeAll(const QList<std::optional<ReturnWrapper>> &results, const std::optional<QString> &folder)
+void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
 {
-    runInBackground<StoreOutcome>(
+    const int total = int(run->results.size());
+    LoadingOverlay::instance().setProgress(run->next, total);
+    if (run->next == total) {
+        showSaveSummary(total, run->saved);
+        return;
+    }
+    // One after the other, in list order; a failing write ends the loop.
+    ReturnWrapper result = std::exchange(run->results[run->next], ReturnWrapper {});
+    runInBackground<StoreStep>(
         this,
-        [results, folder] {
-            StoreOutcome outcome;
-            // One after the other, in list order; a failing write ends the loop.
-            for (const auto &result : results) {
-                if (!result)
-                    continue;
-                try {
-                    const bool stored = saveToDevice(*result, folder);
-                    ++outcome.total;
-                    outcome.saved += stored ? 1 : 0;
-                } catch (const std::exception &e) {
-                    outcome.error = QString::fromUtf8(e.what());
-                    break;
-                }
+        [result = std::move(result), folder = run->folder] {
+            try {
+                return StoreStep { saveToDevice(result, folder), QString() };
+            } catch (const std::exception &e) {
+                return StoreStep { false, QString::fromUtf8(e.what()) };
             }
-            return outcome;
         },
-        [this](const StoreOutcome &outcome) {
-            if (!outcome.error.isEmpty()) {
-                LoadingOverlay::instance().showError(texts().homePage().savedFailure());
-                printErrorLog(outcome.error, QString());
-            } else {
-                showSaveSummary(outcome.total, outcome.saved);
+        [this, run](const StoreStep &step) {
+            if (!step.error.isEmpty()) {
+                endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
+                printErrorLog(step.error, QString());
+                return;
             }
-            emit saveFinished();
+            run->saved += step.stored ? 1 : 0;
+            ++run->next;
+            storeNext(run);
         });
 }
 
 void WatermarkJobs::showSaveSummary(int total, int saved)
 {
     const auto &home = texts().homePage();
-    auto &overlay = LoadingOverlay::instance();
     if (saved == 0)
-        overlay.showError(home.savedFailure());
+        endSave(home.savedFailure(), LoadingOverlay::Error);
     else if (saved == total)
-        overlay.showSuccess(home.savedSuccess());
+        endSave(home.savedSuccess(), LoadingOverlay::Success);
     else
-        overlay.showInfo(home.saveInfo(saved, total - saved));
+        endSave(home.saveInfo(saved, total - saved), LoadingOverlay::Info);
+}
+
+void WatermarkJobs::endSave(const QString &message, LoadingOverlay::State kind)
+{
+    auto &overlay = LoadingOverlay::instance();
+    if (kind == LoadingOverlay::Success)
+        overlay.showSuccess(message);
+    else if (kind == LoadingOverlay::Info)
+        overlay.showInfo(message);
+    else
+        overlay.showError(message);
+    returnFreedMemoryToTheSystem();
+    emit saveFinished();
 }
 
 bool saveToDevice(const ReturnWrapper &result, const std::optional<QString> &folder)

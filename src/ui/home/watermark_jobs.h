@@ -3,18 +3,21 @@
 
 #include "engine/watermark_renderer.h"
 #include "models/file_wrapper.h"
+#include "overlay/loading_overlay.h"
 #include "platform/platform_services.h"
 
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class HomePageState;
 
 // The home screen's long-running operations: picking photos, previewing and saving the
 // stamped results. State changes happen on the GUI thread; decoding, drawing, encoding and
-// file I/O run on worker threads, so the screen never stalls on a large photo.
+// file I/O run on worker threads below the window's priority, so the screen keeps drawing
+// while a batch runs, and the overlay counts the photos done.
 class WatermarkJobs : public QObject {
     Q_OBJECT
 
@@ -25,12 +28,6 @@ public:
     void addFiles(const QList<QUrl> &urls);
     void preview();
     void save();
-
-    // One stamped result per image, in list order; absent when the encoder gave nothing.
-    struct RenderOutcome {
-        QList<std::optional<ReturnWrapper>> results;
-        QString error; // the first failure, when any image failed
-    };
 
 signals:
     // Emitted when a job has ended, whichever way (tests wait for them).
@@ -43,9 +40,18 @@ private:
     bool passPermissionGate();
     void gotoPickImages();
     void appendFiles(const QList<PickedFile> &files);
-    void renderAll(const WatermarkParams &form, std::function<void(const RenderOutcome &)> done);
-    void storeAll(const QList<std::optional<ReturnWrapper>> &results, const std::optional<QString> &folder);
+    // The encoded results of one save, stored one after the other; each is dropped once stored.
+    struct StoreRun {
+        QList<ReturnWrapper> results;
+        std::optional<QString> folder;
+        int next = 0;
+        int saved = 0;
+    };
+    void storeNext(const std::shared_ptr<StoreRun> &run);
     void showSaveSummary(int total, int saved);
+    void endSave(const QString &message, LoadingOverlay::State kind);
+    // Every source a job could not stamp shows why on its tile.
+    void markFailedSources(const QStringList &keys, const QStringList &errors);
 
     HomePageState &m_state;
 };

@@ -36,6 +36,17 @@ void LoadingOverlay::show()
     setState(Busy, {});
 }
 
+void LoadingOverlay::setProgress(int done, int total)
+{
+    if (m_state != Busy)
+        return;
+    const QString progress = total > 1 ? QStringLiteral("%1 / %2").arg(done).arg(total) : QString();
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit changed();
+}
+
 void LoadingOverlay::dismiss()
 {
     m_messageTimer.stop();
@@ -62,9 +73,10 @@ void LoadingOverlay::showInfo(const QString &message)
 
 void LoadingOverlay::setState(State state, const QString &message)
 {
-    if (state == m_state && message == m_message)
+    if (state == m_state && message == m_message && m_progress.isEmpty())
         return;
     m_state = state;
     m_message = message;
+    m_progress.clear();
     emit changed();
 }

@@ -16,6 +16,7 @@ class LoadingOverlay : public QObject {
     QML_SINGLETON
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString progress READ progress NOTIFY changed)
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     Q_PROPERTY(bool blocksInput READ blocksInput NOTIFY changed)
     Q_PROPERTY(bool transparentMask READ transparentMask NOTIFY changed)
@@ -33,6 +34,8 @@ public:
     void configure(bool transparentMask, bool blocksInput);
 
     void show();
+    // While busy: how far a batch is ("3 / 9"); a batch of one shows no count.
+    void setProgress(int done, int total);
     void dismiss();
     void showSuccess(const QString &message);
     void showError(const QString &message);
@@ -40,6 +43,7 @@ public:
 
     State state() const { return m_state; }
     QString message() const { return m_message; }
+    QString progress() const { return m_progress; }
     bool visible() const { return m_state != Hidden; }
     bool blocksInput() const { return m_blocksInput; }
     bool transparentMask() const { return m_transparentMask; }
@@ -53,6 +57,7 @@ private:
 
     State m_state = Hidden;
     QString m_message;
+    QString m_progress;
     bool m_blocksInput = true;
     bool m_transparentMask = true;
     QTimer m_messageTimer;

@@ -18,6 +18,20 @@ QString PickerHost::imageFilter()
     return QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)");
 }
 
+QString PickerHost::startDirectory() const
+{
+    if (!m_lastDirectory.isEmpty())
+        return m_lastDirectory;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+}
+
+void PickerHost::rememberDirectory(const QString &directory)
+{
+    if (QFileInfo(directory).isDir())
+        m_lastDirectory = directory;
+}
+
 void PickerHost::pickImages(int limit, std::function<void(const PickOutcome &)> done)
 {
     if (m_imagesDone) {
@@ -28,14 +42,13 @@ void PickerHost::pickImages(int limit, std::function<void(const PickOutcome &)> 
     m_limit = limit;
     m_imagesDone = std::move(done);
 
-    // A phone's photo library opens on the pictures.
-    const QString start = isMobile() ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : QString();
-    auto *dialog = new QFileDialog(nullptr, QString(), start, imageFilter());
+    auto *dialog = new QFileDialog(nullptr, QString(), startDirectory(), imageFilter());
     dialog->setObjectName(QStringLiteral("imageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // With one place left the dialog offers a single selection rather than a multiple
     // selection limited to one image.
     dialog->setFileMode(limit > 1 ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    connect(dialog, &QFileDialog::finished, this, [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
     connect(dialog, &QFileDialog::filesSelected, this, &PickerHost::imagesChosen);
     connect(dialog, &QFileDialog::rejected, this, [this] { imagesChosen({}); });
     dialog->open();
@@ -48,11 +61,12 @@ void PickerHost::pickFolder(std::function<void(const FolderOutcome &)> done)
         return;
     }
     m_folderDone = std::move(done);
-    auto *dialog = new QFileDialog(nullptr);
+    auto *dialog = new QFileDialog(nullptr, QString(), startDirectory());
     dialog->setObjectName(QStringLiteral("folderDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
+    connect(dialog, &QFileDialog::finished, this, [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &folder) { folderChosen(folder); });
     connect(dialog, &QFileDialog::rejected, this, [this] { folderChosen(std::nullopt); });
     dialog->open();

@@ -24,9 +24,15 @@ public:
 
     // "Images (*.jpg ...)": the one filter of the image dialog.
     static QString imageFilter();
+    // Where the next dialog opens: the user's pictures at first, then the folder the
+    // user was in when a dialog last closed.
+    QString startDirectory() const;
 
 private:
     PickerHost() = default;
+    void rememberDirectory(const QString &directory);
+
+    QString m_lastDirectory;
 
     int m_limit = 0;
     std::function<void(const PickOutcome &)> m_imagesDone;

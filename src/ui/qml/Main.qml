@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Window
 import Quillmar
 
 // The application root: themes, the home route, the route host for dialogs and sheets,
@@ -9,8 +10,10 @@ import Quillmar
 ApplicationWindow {
     id: root
     objectName: "mainApp"
-    width: 420
-    height: 860
+    // A phone-like column, shrunk to what the screen has room for at any scale factor;
+    // the frame and title bar need some of the available height too.
+    width: Math.min(420, Screen.desktopAvailableWidth)
+    height: Math.min(860, Screen.desktopAvailableHeight - 48)
     visible: true
     title: Tr.t.appName
 

@@ -32,4 +32,59 @@ inline QImage noise(int width, int height, QImage::Format format = QImage::Forma
     return image.convertToFormat(format);
 }
 
+// A GIF of `image`'s grey levels (one frame, 256 greys), written with LZW codes that
+// never grow past nine bits: each byte is sent as its own code and the code table is
+// cleared before it would need a wider code. Qt reads GIFs but does not write them.
+inline QByteArray gif(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const auto le16 = [](int value) {
+        QByteArray bytes(2, '\0');
+        bytes[0] = char(value & 0xFF);
+        bytes[1] = char(value >> 8);
+        return bytes;
+    };
+    QByteArray out = QByteArray("GIF89a") + le16(grey.width()) + le16(grey.height()) + QByteArray("\xF7\x00\x00", 3);
+    for (int level = 0; level < 256; ++level)
+        out += QByteArray(3, char(level));
+    out += QByteArray(1, '\x2C') + le16(0) + le16(0) + le16(grey.width()) + le16(grey.height()) + QByteArray(1, '\0');
+    out += char(8); // LZW minimum code size
+
+    constexpr int kClear = 256, kEnd = 257, kCodesPerClear = 250;
+    QByteArray codes;
+    quint32 bits = 0;
+    int bitCount = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << bitCount;
+        bitCount += 9;
+        while (bitCount >= 8) {
+            codes += char(bits & 0xFF);
+            bits >>= 8;
+            bitCount -= 8;
+        }
+    };
+    int sinceClear = kCodesPerClear;
+    for (int y = 0; y < grey.height(); ++y) {
+        for (int x = 0; x < grey.width(); ++x) {
+            if (sinceClear == kCodesPerClear) {
+                put(kClear);
+                sinceClear = 0;
+            }
+            put(grey.constScanLine(y)[x]);
+            ++sinceClear;
+        }
+    }
+    put(kEnd);
+    if (bitCount > 0)
+        codes += char(bits & 0xFF);
+    for (qsizetype pos = 0; pos < codes.size(); pos += 255) {
+        const QByteArray block = codes.mid(pos, 255);
+        out += char(block.size());
+        out += block;
+    }
+    out += '\0'; // image data terminator
+    out += '\x3B'; // trailer
+    return out;
+}
+
 } // namespace TestImages

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QtConcurrent>
 #include <QtEndian>
 
 namespace {
@@ -43,6 +44,65 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr)
         + pngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + pngChunk("IEND", {});
 }
+
+QByteArray le16(int value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(quint16(value), bytes.data());
+    return bytes;
+}
+
+QByteArray le32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray be16(int value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian(quint16(value), bytes.data());
+    return bytes;
+}
+
+// A run-length BMP declaring its size, whose data ends the bitmap at once: legal, and
+// nothing but background for the decoder to fill.
+QByteArray bmpDeclaring(int width, int height)
+{
+    const QByteArray palette(256 * 4, '\0');
+    const QByteArray pixels("\x00\x01", 2);
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    return QByteArray("BM") + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + le32(40) + le32(width)
+        + le32(quint32(height)) + le16(1) + le16(8) + le32(1) + le32(quint32(pixels.size())) + le32(2835) + le32(2835)
+        + le32(256) + le32(0) + palette + pixels;
+}
+
+// A whole GIF whose one frame holds a single pixel's code and then ends.
+QByteArray gifDeclaring(int width, int height)
+{
+    return QByteArray("GIF89a") + le16(width) + le16(height) + QByteArray("\x80\x00\x00\x00\x00\x00\xff\xff\xff", 9)
+        + QByteArray("\x2C", 1) + le32(0) + le16(width) + le16(height) + QByteArray("\x00\x02\x02\x44\x01\x00\x3B", 7);
+}
+
+// A small real JPEG whose frame header is rewritten to declare another size.
+QByteArray jpegDeclaring(int width, int height)
+{
+    QByteArray jpeg = encode(noise(16, 16), "jpeg");
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    jpeg.replace(frame + 5, 4, be16(height) + be16(width));
+    return jpeg;
+}
+
+void expectRefusal(const QByteArray &bytes, const QString &reason)
+{
+    try {
+        loadImage(bytes);
+        QFAIL("decoded");
+    } catch (const WatermarkError &error) {
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+}
 } // namespace
 
 class TestImageLoader : public QObject {
@@ -69,12 +129,107 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
+        expectRefusal(bytes, reason);
+    }
+
+    // A damaged file is refused whole, never stamped with filler where its data ended.
+    void refusesEveryFormatCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage source = noise(160, 120);
+        const QList<QPair<const char *, QByteArray>> files {
+            { "jpeg", encode(source, "jpeg") },
+            { "png", encode(source, "png") },
+            { "bmp", encode(source, "bmp") },
+            { "gif", TestImages::gif(source) },
+            { "webp", encode(source, "webp") },
+            { "tiff", encode(source, "tiff") },
+        };
+        for (const auto &[format, whole] : files) {
+            QVERIFY2(!whole.isEmpty(), format);
+            QVERIFY2(!loadImage(whole).isNull(), format);
+            for (int percent : { 10, 50, 90 }) {
+                QTest::addRow("%s cut at %d %%", format, percent) << whole.left(whole.size() * percent / 100);
+            }
+            QTest::addRow("%s one byte short", format) << whole.chopped(1);
+        }
+        // A GIF whose frame is followed by bytes that are no block is cut or garbled.
+        const QByteArray gif = files.at(3).second;
+        QTest::addRow("gif with garbage instead of its trailer") << gif.chopped(1) + QByteArray("\x00\xff\x00", 3);
+        // Whatever follows the end of the data, an end-of-image marker included.
+        const QByteArray jpeg = files.constFirst().second;
+        for (int percent : { 10, 50, 90 })
+            QTest::addRow("jpeg cut at %d %% + FF D9", percent) << jpeg.left(jpeg.size() * percent / 100) + "\xFF\xD9";
+    }
+    void refusesEveryFormatCutShort()
+    {
+        QFETCH(QByteArray, bytes);
+        expectRefusal(bytes, QStringLiteral("Cannot decode the image"));
+    }
+
+    // Tiny files declaring 14000 x 14000 pixels (below the pixel cap) are refused from
+    // their header, before gigabytes are allocated and filled.
+    void refusesDecompressionBombs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("png") << pngDeclaring(14000, 14000);
+        QTest::newRow("bmp") << bmpDeclaring(14000, 14000);
+        QTest::newRow("gif") << gifDeclaring(14000, 14000);
+        // Qt reports the empty frame's size but allocates the screen's.
+        QByteArray emptyFrame = gifDeclaring(14000, 14000);
+        emptyFrame.replace(13 + 6 + 5, 4, le16(0) + le16(0));
+        QTest::newRow("gif, empty frame") << emptyFrame;
+        QTest::newRow("jpeg") << jpegDeclaring(14000, 14000);
+    }
+    void refusesDecompressionBombs()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(bytes.size() < 2000);
+        expectRefusal(bytes, QStringLiteral("14000 x 14000 pixels declared in only"));
+    }
+
+    // The same kind of files at a size that is a plausible picture decode as usual, so
+    // the bombs above are refused for their size, not their make-up.
+    void decodesSmallFilesOfTheSameMakeUp()
+    {
+        QCOMPARE(loadImage(bmpDeclaring(64, 32)).size(), QSize(64, 32));
+        QCOMPARE(loadImage(gifDeclaring(64, 32)).size(), QSize(64, 32));
+    }
+
+    // An image that alone needs more than the whole budget is refused at once, saying
+    // why; the memory of a refused or finished image goes back to the budget.
+    void refusesAnImageAboveTheMemoryBudget()
+    {
+        MemoryBudget &budget = MemoryBudget::global();
+        const qint64 capacity = budget.capacity();
+        budget.setCapacity(1024 * 1024);
+        const QByteArray png = encode(noise(1000, 1000), "png");
         try {
-            loadImage(bytes);
+            loadImage(png);
+            budget.setCapacity(capacity);
             QFAIL("decoded");
         } catch (const WatermarkError &error) {
-            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            budget.setCapacity(capacity);
+            QVERIFY2(
+                error.message().contains(QLatin1String("1000 x 1000 pixels needs about")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("at most 1 MB")), qPrintable(error.message()));
         }
+        QCOMPARE(loadImage(png).size(), QSize(1000, 1000));
+        QCOMPARE(budget.available(), budget.capacity());
+    }
+
+    // Four decodes that each need most of the budget all succeed, one after the other.
+    void concurrentDecodesWaitForTheirMemory()
+    {
+        MemoryBudget &budget = MemoryBudget::global();
+        const qint64 capacity = budget.capacity();
+        const QByteArray png = encode(noise(500, 400), "png");
+        budget.setCapacity(500 * 400 * 12);
+        const QList<int> runs { 0, 1, 2, 3 };
+        const QList<QSize> sizes = QtConcurrent::blockingMapped(runs, [&png](int) { return loadImage(png).size(); });
+        budget.setCapacity(capacity);
+        QCOMPARE(sizes, QList<QSize>(4, QSize(500, 400)));
+        QCOMPARE(budget.available(), budget.capacity());
     }
 
     void decodesLosslessFormats_data()

@@ -3,15 +3,28 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 QByteArray contentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+const char *const kWriterChildVariable = "QUILLMAR_WRITER_CHILD";
+
+// Large enough that writing it takes a while, so kills land in the middle.
+QByteArray killedWriterBytes()
+{
+    return QByteArray(64 * 1024 * 1024, 'k');
 }
 } // namespace
 
@@ -61,6 +74,46 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), writers.size());
     }
 
+    // Whenever the writer dies, the folder holds either nothing or the whole file, never
+    // an empty or partial one under the final name.
+    void aWriterKilledAtAnyMomentLeavesNoPartialFile()
+    {
+        for (int delayMs : { 0, 5, 20, 60, 150 }) {
+            QTemporaryDir dir;
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kWriterChildVariable), dir.path());
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(child.waitForStarted());
+            QTest::qSleep(delayMs);
+            child.kill();
+            QVERIFY(child.waitForFinished());
+            const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            for (const QString &name : names) {
+                QVERIFY2(!name.startsWith(QLatin1String("big")) || contentOf(dir.filePath(name)) == killedWriterBytes(),
+                    qPrintable(QStringLiteral("partial %1 after %2 ms").arg(name).arg(delayMs)));
+            }
+        }
+    }
+
+    // The system's own words, not "Unknown error".
+    void aFailedWriteSaysWhyAndLeavesNothing()
+    {
+        QTemporaryDir dir;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit small = previous;
+        small.rlim_cur = 1000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const NewFileResult result = writeNewFile(dir.path(), QStringLiteral("x.png"), QByteArray(5000, 'x'));
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(result.error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void refuses_data()
     {
         QTest::addColumn<QString>("folder");
@@ -92,5 +145,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNewFileWriter)
+int main(int argc, char **argv)
+{
+    // The child of aWriterKilledAtAnyMomentLeavesNoPartialFile: writes until killed.
+    if (qEnvironmentVariableIsSet(kWriterChildVariable)) {
+        const QString folder = qEnvironmentVariable(kWriterChildVariable);
+        const QByteArray bytes = killedWriterBytes();
+        for (;;)
+            writeNewFile(folder, QStringLiteral("big.png"), bytes);
+    }
+    QCoreApplication app(argc, argv);
+    TestNewFileWriter test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_new_file_writer.moc"

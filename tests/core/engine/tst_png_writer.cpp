@@ -79,7 +79,7 @@ bool passesPngcheck(const QByteArray &png, QByteArray *report)
 } // namespace
 
 Q_DECLARE_METATYPE(PngEncoding)
-Q_DECLARE_METATYPE(DeflateEffort)
+Q_DECLARE_METATYPE(DeflateMethod)
 
 class TestPngWriter : public QObject {
     Q_OBJECT
@@ -94,11 +94,17 @@ private slots:
         QTest::addColumn<PngEncoding>("encoding");
         QImage halfTransparent = noise(300, 300, QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
         halfTransparent.setPixel(7, 299, qRgba(1, 2, 3, 4));
-        const PngEncoding fast { DeflateEffort::Fast, PngRows::Filtered, 7 };
-        const PngEncoding thorough { DeflateEffort::Thorough, PngRows::Filtered, 13 };
-        const PngEncoding unfiltered { DeflateEffort::Thorough, PngRows::Unfiltered, 1 };
+        const PngEncoding fast { kNoisyDeflate, PngRows::Filtered, 7 };
+        const PngEncoding thorough { kSmoothDeflate, PngRows::Filtered, 13 };
+        const PngEncoding zlib { DeflateMethod { DeflateMethod::Library::Zlib, 7 }, PngRows::Filtered, 11 };
+        const PngEncoding unfiltered { kSmoothDeflate, PngRows::Unfiltered, 1 };
         QTest::newRow("RGB noise, fast, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << fast;
         QTest::newRow("RGB noise, thorough, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << thorough;
+        QTest::newRow("RGB noise, zlib, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << zlib;
+        QTest::newRow("RGB, libdeflate, one band") << noise(301, 70, QImage::Format_RGB32) << 2
+                                                   << PngEncoding { DeflateMethod { DeflateMethod::Library::Libdeflate, 4 },
+                                                          PngRows::Filtered, 70 };
+        QTest::newRow("RGBA, zlib, odd bands") << noise(77, 130, QImage::Format_ARGB32) << 6 << zlib;
         QTest::newRow("RGB, one row per band, unfiltered") << shiftedTexture(97, 45) << 2 << unfiltered;
         QTest::newRow("RGB, smaller than one band") << shiftedTexture(120, 5) << 2 << PngEncoding { {}, {}, 64 };
         QTest::newRow("opaque image with an alpha channel")
@@ -111,7 +117,7 @@ private slots:
         QTest::newRow("grey") << noise(31, 9, QImage::Format_Grayscale8) << 2 << fast;
         QTest::newRow("single pixel") << noise(1, 1, QImage::Format_RGB32) << 2 << thorough;
         QTest::newRow("single column, bands of two") << noise(1, 333, QImage::Format_RGB32) << 2
-                                                     << PngEncoding { DeflateEffort::Fast, PngRows::Filtered, 2 };
+                                                     << PngEncoding { kNoisyDeflate, PngRows::Filtered, 2 };
     }
     void roundTrip()
     {
@@ -142,27 +148,27 @@ private slots:
 
     void nullImageGivesNothing() { QVERIFY(encodePng(QImage()).isEmpty()); }
 
-    // Noise leaves large filtered bytes and gets the fast compressor; a gradient leaves
-    // small ones and gets the thorough one.
-    void choosesEffortByImageKind_data()
+    // Noise leaves large filtered bytes and gets the noisy method; a gradient leaves
+    // small ones and gets the smooth one.
+    void choosesMethodByImageKind_data()
     {
         QTest::addColumn<QImage>("image");
-        QTest::addColumn<DeflateEffort>("effort");
+        QTest::addColumn<DeflateMethod>("method");
         QImage gradient(300, 200, QImage::Format_RGB32);
         for (int y = 0; y < gradient.height(); ++y) {
             for (int x = 0; x < gradient.width(); ++x)
                 gradient.setPixel(x, y, qRgb(x * 255 / 299, y * 255 / 199, (x + y) / 2 % 256));
         }
-        QTest::newRow("noise") << noise(300, 200, QImage::Format_RGB32) << DeflateEffort::Fast;
-        QTest::newRow("gradient") << gradient << DeflateEffort::Thorough;
+        QTest::newRow("noise") << noise(300, 200, QImage::Format_RGB32) << kNoisyDeflate;
+        QTest::newRow("gradient") << gradient << kSmoothDeflate;
     }
-    void choosesEffortByImageKind()
+    void choosesMethodByImageKind()
     {
         QFETCH(QImage, image);
-        QFETCH(DeflateEffort, effort);
-        const DeflateEffort other = effort == DeflateEffort::Fast ? DeflateEffort::Thorough : DeflateEffort::Fast;
-        QVERIFY(encodePng(image, { effort, PngRows::Filtered }) != encodePng(image, { other, PngRows::Filtered }));
-        QCOMPARE(encodePng(image), encodePng(image, { effort, PngRows::Filtered }));
+        QFETCH(DeflateMethod, method);
+        const DeflateMethod other = method == kNoisyDeflate ? kSmoothDeflate : kNoisyDeflate;
+        QVERIFY(encodePng(image, { method, PngRows::Filtered }) != encodePng(image, { other, PngRows::Filtered }));
+        QCOMPARE(encodePng(image), encodePng(image, { method, PngRows::Filtered }));
     }
 
     // Rows that repeat the one above shifted, as a stamp's rows along the diagonal do,
@@ -171,7 +177,7 @@ private slots:
     {
         const QImage image = shiftedTexture(400, 300);
         const QByteArray chosen = encodePng(image);
-        const QByteArray filtered = encodePng(image, { DeflateEffort::Thorough, PngRows::Filtered });
+        const QByteArray filtered = encodePng(image, { kSmoothDeflate, PngRows::Filtered });
         QVERIFY2(chosen.size() < filtered.size(), qPrintable(QStringLiteral("%1 vs %2").arg(chosen.size()).arg(filtered.size())));
         const QList<int> filters = rowFilters(chosen, image.height(), image.width() * 3);
         QCOMPARE(filters.size(), image.height());

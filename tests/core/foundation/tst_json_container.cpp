@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -88,10 +89,59 @@ private slots:
         writeFile(root.filePath(QStringLiteral("Quillmar.bak")), backup);
         JsonContainer container(QStringLiteral("Quillmar"), root.path());
         QCOMPARE(container.read(QStringLiteral("themeMode")).toString(), expected);
-        // The main file is rewritten whole from what was recovered.
+        // Opening changes neither file: they are the user's until a setting changes.
+        QCOMPARE(readFile(container.mainFilePath()), main);
+        QCOMPARE(readFile(container.backupFilePath()), backup);
+
+        // The first write keeps the damaged bytes aside and writes the main file whole
+        // from what was recovered.
+        container.write(QStringLiteral("other"), 1);
+        container.waitForWrites();
+        QCOMPARE(readFile(container.mainFilePath() + QStringLiteral(".damaged")), main);
         const QJsonDocument repaired = QJsonDocument::fromJson(readFile(container.mainFilePath()));
         QVERIFY(repaired.isObject());
         QCOMPARE(repaired.object().value(QStringLiteral("themeMode")).toString(), expected);
+        QCOMPARE(readFile(container.backupFilePath()), readFile(container.mainFilePath()));
+    }
+
+    // A file set aside earlier is never replaced by a later one.
+    void aSecondDamagedFileIsKeptBesideTheFirst()
+    {
+        QTemporaryDir root;
+        for (const QByteArray &damaged : { QByteArray("{first"), QByteArray("{second") }) {
+            writeFile(root.filePath(QStringLiteral("Quillmar.gs")), damaged);
+            JsonContainer container(QStringLiteral("Quillmar"), root.path());
+            container.write(QStringLiteral("themeMode"), QStringLiteral("dark"));
+        }
+        QCOMPARE(readFile(root.filePath(QStringLiteral("Quillmar.gs.damaged"))), QByteArray("{first"));
+        QCOMPARE(readFile(root.filePath(QStringLiteral("Quillmar.gs.damaged2"))), QByteArray("{second"));
+        QCOMPARE(storedMode(root.filePath(QStringLiteral("Quillmar.gs"))), QStringLiteral("dark"));
+    }
+
+    // Where no file can be made, the content lives for the run and writes change nothing.
+    void aFolderThatCannotBeCreatedKeepsTheContentInMemory()
+    {
+        QTemporaryDir root;
+        writeFile(root.filePath(QStringLiteral("Documents")), "a file");
+        JsonContainer container(QStringLiteral("Quillmar"), root.filePath(QStringLiteral("Documents")));
+        container.write(QStringLiteral("themeMode"), QStringLiteral("light"));
+        container.waitForWrites();
+        QCOMPARE(container.read(QStringLiteral("themeMode")).toString(), QStringLiteral("light"));
+        QCOMPARE(readFile(root.filePath(QStringLiteral("Documents"))), QByteArray("a file"));
+    }
+
+    // A folder in place of the main file is not a file to set aside or write over.
+    void aFolderInPlaceOfTheMainFileStaysAndNothingIsWritten()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("Quillmar.gs/inside")));
+        writeFile(root.filePath(QStringLiteral("Quillmar.bak")), "{\"themeMode\":\"dark\"}");
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        QCOMPARE(container.read(QStringLiteral("themeMode")).toString(), QStringLiteral("dark"));
+        container.write(QStringLiteral("themeMode"), QStringLiteral("light"));
+        container.waitForWrites();
+        QVERIFY(QFileInfo(container.mainFilePath()).isDir());
+        QCOMPARE(storedMode(container.backupFilePath()), QStringLiteral("dark"));
     }
 
     void storedTextMapsToThemeMode_data()

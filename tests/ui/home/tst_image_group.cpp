@@ -3,6 +3,8 @@
 #include "navigation/app_navigator.h"
 #include "test_harness.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QStyleHints>
@@ -22,13 +24,44 @@ private:
     }
     QQuickItem *item(const QString &name) const { return m_ui->find(name); }
 
-    FileWrapper photo(const QString &name, const QColor &colour)
+    FileWrapper photo(const QString &name, const QColor &colour, const QSize &size = QSize(300, 200))
     {
-        QImage image(300, 200, QImage::Format_RGB32);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
         const QString path = m_dir.filePath(name);
         image.save(path);
-        return FileWrapper { path, QByteArray("unused"), name };
+        return fileAt(path);
+    }
+    static FileWrapper fileAt(const QString &path)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return FileWrapper { path, file.readAll(), QFileInfo(path).fileName() };
+    }
+    void setFiles(const QList<FileWrapper> &files)
+    {
+        while (state()->images()->count() > 0)
+            state()->removeImage(0);
+        state()->images()->append(files);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitForLayout();
+    }
+    QQuickItem *tilePart(int index, const QString &name) const
+    {
+        return UiHarness::findIn(item(QStringLiteral("imageTile%1").arg(index)), name);
+    }
+    void wheelAt(const QPoint &point, int notches)
+    {
+        for (int notch = 0; notch < std::abs(notches); ++notch) {
+            QWheelEvent wheel(point, m_ui->window()->mapToGlobal(point), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            // Flickable measures the wheel's speed against the times of earlier pointer
+            // events, which QTest's clicks stamp from their own clock.
+            QTest::lastMouseTimestamp += 40;
+            wheel.setTimestamp(ulong(QTest::lastMouseTimestamp));
+            QGuiApplication::sendEvent(m_ui->window(), &wheel);
+            QTest::qWait(40);
+        }
     }
 
     void setImages(int count)
@@ -38,10 +71,8 @@ private:
         QList<FileWrapper> entries;
         for (int i = 0; i < count; ++i)
             entries << photo(QStringLiteral("%1.png").arg(i), QColor::fromHsv(i * 36, 200, 200));
-        state()->images()->append(entries);
         // Tiles of the previous list are deleted later; let them go before looking up tiles.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        waitForLayout();
+        setFiles(entries);
     }
 
     // The grid places its tiles on its next layout pass; until then a new tile and the add
@@ -187,12 +218,85 @@ private slots:
     void unreadableFileShowsTheErrorIconAndStaysUsable()
     {
         setImages(0);
-        state()->images()->append({ FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
-        QTRY_VERIFY(item(QStringLiteral("imageTile0")));
+        setFiles({ FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
         QTRY_VERIFY(UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("thumbnailError"))->isVisible());
         waitForLayout();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("imageTile0"))));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+    }
+
+    void sidewaysStoredPhotoShowsUpright()
+    {
+        setFiles({ fileAt(QStringLiteral(QUILLMAR_TEST_DATA "/engine/rotated_exif6.jpg")) });
+        QQuickItem *tile = item(QStringLiteral("imageTile0"));
+        QCOMPARE(tile->property("naturalSize").toSize(), QSize(20, 40));
+        QTRY_VERIFY(tilePart(0, QStringLiteral("thumbnailPartA"))->property("status").toInt() == 1);
+        QTest::qWait(100);
+        // At one pixel per pixel from the tile's top left: red on top, blue below.
+        const QImage shot = m_ui->grab();
+        const QPoint origin = tile->mapToScene(QPointF(0, 0)).toPoint() * shot.devicePixelRatio();
+        const QRgb top = shot.pixel(origin + QPoint(10, 5));
+        const QRgb bottom = shot.pixel(origin + QPoint(10, 35));
+        QVERIFY2(qRed(top) > 200 && qBlue(top) < 60, qPrintable(QColor(top).name()));
+        QVERIFY2(qBlue(bottom) > 200 && qRed(bottom) < 60, qPrintable(QColor(bottom).name()));
+    }
+
+    void damagedPhotoShowsTheErrorMarkWithItsReason()
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        const QString cut = m_dir.filePath(QStringLiteral("cut.jpg"));
+        QFile file(cut);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg.left(jpeg.size() / 3));
+        file.close();
+        setFiles({ photo(QStringLiteral("whole.png"), Qt::blue), fileAt(cut) });
+        QTRY_VERIFY(tilePart(1, QStringLiteral("thumbnailError"))->isVisible());
+        QTRY_VERIFY(!item(QStringLiteral("imageTile1"))->property("errorText").toString().isEmpty());
+        QVERIFY(!tilePart(0, QStringLiteral("thumbnailError"))->isVisible());
+        QCOMPARE(item(QStringLiteral("imageTile0"))->property("errorText").toString(), QString());
+    }
+
+    void wheelScrollsTheThumbnailToItsEdgeThenThePage()
+    {
+        m_ui->window()->resize(1000, 700);
+        QList<FileWrapper> files;
+        // 321-pixel tiles: the first photo is taller than its tile, the others fit.
+        files << photo(QStringLiteral("tall.png"), Qt::darkRed, QSize(300, 500));
+        for (int i = 1; i < 9; ++i)
+            files << photo(QStringLiteral("small%1.png").arg(i), Qt::darkBlue, QSize(200, 200));
+        setFiles(files);
+        QQuickItem *scroller = item(QStringLiteral("homeScroller"));
+        QQuickItem *tall = item(QStringLiteral("imageTile0"));
+        QObject *view = tilePart(0, QStringLiteral("naturalSizeView"));
+        QVERIFY(view);
+        scroller->setProperty("contentY", 0);
+        const QPoint overTall = tall->mapToScene(QPointF(tall->width() / 2, tall->height() / 2)).toPoint();
+
+        wheelAt(overTall, -1);
+        QCOMPARE(view->property("contentY").toDouble(), 60.0);
+        QCOMPARE(scroller->property("contentY").toDouble(), 0.0);
+        // 500 - 321 = 179 pixels to scroll: the third notch reaches the edge, the next one
+        // moves the page.
+        wheelAt(overTall, -2);
+        QCOMPARE(view->property("contentY").toDouble(), 179.0);
+        QCOMPARE(scroller->property("contentY").toDouble(), 0.0);
+        wheelAt(overTall, -1);
+        QTRY_VERIFY(scroller->property("contentY").toDouble() > 0);
+        QCOMPARE(view->property("contentY").toDouble(), 179.0);
+
+        // A photo that fits its tile never takes the wheel.
+        QMetaObject::invokeMethod(scroller, "cancelFlick");
+        QTRY_VERIFY(!scroller->property("moving").toBool());
+        scroller->setProperty("contentY", 0);
+        QQuickItem *small = item(QStringLiteral("imageTile4"));
+        wheelAt(small->mapToScene(QPointF(small->width() / 2, small->height() / 2)).toPoint(), -1);
+        QTRY_VERIFY(scroller->property("contentY").toDouble() > 0);
+        m_ui->window()->resize(376, 860);
     }
 
     void screenshotWithImages()

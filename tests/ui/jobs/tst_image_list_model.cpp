@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "home/image_list_model.h"
+#include "home/source_images.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -79,6 +80,37 @@ private slots:
         model.remove(1);
         model.remove(0);
         QCOMPARE(model.count(), 0);
+    }
+
+    void aFailureMarksOnlyItsOwnEntryEvenForTheSameFile()
+    {
+        ImageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const FileWrapper same { QStringLiteral("/photos/id.jpg"), QByteArray("bytes"), QStringLiteral("id.jpg") };
+        model.append({ same, same });
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        // A decode failure found on a worker thread reaches the model by its key.
+        SourceImages::instance().reportUndecodable(model.keys()[1], QStringLiteral("cut short"));
+        QCOMPARE(model.data(model.index(1), ImageListModel::ErrorRole).toString(), QStringLiteral("cut short"));
+        QCOMPARE(model.data(model.index(0), ImageListModel::ErrorRole).toString(), QString());
+        QCOMPARE(changed.count(), 1);
+        model.markFailed(model.keys()[1], QStringLiteral("cut short")); // nothing new
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void bytesAreServedUntilTheEntryIsRemoved()
+    {
+        auto model = std::make_unique<ImageListModel>();
+        model->append(entries(2));
+        const QString first = model->keys()[0];
+        const QString second = model->keys()[1];
+        QCOMPARE(SourceImages::instance().bytes(first), std::optional<QByteArray>(QByteArray("1")));
+        model->remove(0);
+        QCOMPARE(SourceImages::instance().bytes(first), std::nullopt);
+        QCOMPARE(SourceImages::instance().bytes(second), std::optional<QByteArray>(QByteArray("2")));
+        // The model's end releases the rest.
+        model.reset();
+        QCOMPARE(SourceImages::instance().bytes(second), std::nullopt);
     }
 };
 

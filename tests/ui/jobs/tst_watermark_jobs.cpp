@@ -119,8 +119,9 @@ private slots:
         pick(state, *m_picker, { a, a });
         QCOMPARE(m_picker->askedLimits, QList<int> { 9 });
         QCOMPARE(state.images()->count(), 2);
-        const FileWrapper &first = state.images()->images()[0];
-        const FileWrapper &second = state.images()->images()[1];
+        const QList<FileWrapper> images = state.images()->images();
+        const FileWrapper &first = images[0];
+        const FileWrapper &second = images[1];
         QCOMPARE(first.path, second.path);
         QCOMPARE(first.name, QStringLiteral("a.png"));
         QCOMPARE(first.bytes, second.bytes);
@@ -248,6 +249,68 @@ private slots:
         QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
         QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
         QVERIFY(filesIn(out.path()).isEmpty());
+    }
+
+    void everySourceThatCannotBeStampedIsMarkedWithItsReason()
+    {
+        HomePageState state;
+        const QString good = photo(QStringLiteral("good.jpg"), QSize(200, 150), "JPG");
+        QFile whole(good);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = whole.readAll();
+        const QString cut = m_dir.filePath(QStringLiteral("cut.jpg"));
+        QFile cutFile(cut);
+        QVERIFY(cutFile.open(QIODevice::WriteOnly));
+        cutFile.write(jpeg.left(jpeg.size() / 3));
+        cutFile.close();
+        pick(state, *m_picker, { good, brokenFile(QStringLiteral("text.jpg")), cut });
+        state.textField()->didChange(QStringLiteral("COPY"));
+        QTemporaryDir out;
+        m_folders->answer = { out.path(), QString() };
+        runSave(state);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+
+        const ImageListModel &images = *state.images();
+        const auto reason = [&images](int row) {
+            return images.data(images.index(row), ImageListModel::ErrorRole).toString();
+        };
+        QVERIFY(reason(0).isEmpty());
+        QVERIFY2(reason(1).contains(QStringLiteral("text.jpg")), qPrintable(reason(1)));
+        QVERIFY2(reason(2).contains(QStringLiteral("cut.jpg")), qPrintable(reason(2)));
+        QVERIFY(filesIn(out.path()).isEmpty());
+    }
+
+    void overlayCountsThePhotosWhileStampingAndWhileStoring_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<QStringList>("counts");
+        QTest::newRow("three") << 3
+                               << QStringList { "0 / 3", "1 / 3", "2 / 3", "3 / 3", "0 / 3", "1 / 3", "2 / 3", "3 / 3" };
+        QTest::newRow("one shows no count") << 1 << QStringList {};
+    }
+    void overlayCountsThePhotosWhileStampingAndWhileStoring()
+    {
+        QFETCH(int, photos);
+        QFETCH(QStringList, counts);
+        HomePageState state;
+        QStringList paths;
+        for (int i = 0; i < photos; ++i)
+            paths << photo(QStringLiteral("count%1.png").arg(i));
+        pick(state, *m_picker, paths);
+        state.textField()->didChange(QStringLiteral("COPY"));
+        QTemporaryDir out;
+        m_folders->answer = { out.path(), QString() };
+        QStringList seen;
+        const auto connection = connect(&LoadingOverlay::instance(), &LoadingOverlay::changed, this, [&seen] {
+            const QString progress = LoadingOverlay::instance().progress();
+            if (!progress.isEmpty() && (seen.isEmpty() || seen.last() != progress))
+                seen << progress;
+        });
+        runSave(state);
+        disconnect(connection);
+        QCOMPARE(seen, counts);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
+        QCOMPARE(LoadingOverlay::instance().progress(), QString());
     }
 
     void cancelledFolderPickerWritesNothing()

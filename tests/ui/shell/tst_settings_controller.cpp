@@ -97,15 +97,25 @@ private slots:
         QCOMPARE(storedMode(ThemeStorage::container().backupFilePath()), QStringLiteral("dark"));
     }
 
-    void brokenMainWithGoodBackupIsRepaired()
+    // The backup's mode applies at once; the damaged main file stays as it is until the
+    // user changes the mode, and is then kept aside while a whole one is written.
+    void brokenMainWithGoodBackupIsRepairedOnTheNextChange()
     {
         writeMain("{\"themeMode\":");
         QFile backup(QDir(m_documents.path()).filePath(QStringLiteral("Quillmar.bak")));
         QVERIFY(backup.open(QIODevice::WriteOnly));
         backup.write(R"({"themeMode":"light"})");
         backup.close();
-        QCOMPARE(startApp().themeMode(), SettingsController::Light);
-        QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QStringLiteral("light"));
+        SettingsController &controller = startApp();
+        QCOMPARE(controller.themeMode(), SettingsController::Light);
+        QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QString());
+
+        controller.switchThemeMode(SettingsController::Dark);
+        ThemeStorage::container().waitForWrites();
+        QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QStringLiteral("dark"));
+        QFile damaged(ThemeStorage::container().mainFilePath() + QStringLiteral(".damaged"));
+        QVERIFY(damaged.open(QIODevice::ReadOnly));
+        QCOMPARE(damaged.readAll(), QByteArray("{\"themeMode\":"));
     }
 
     void proFlavourUsesItsOwnContainer()

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Quillmar
 
-// Full-window pages of images over a dimmed screen; pinch, double tap and the wheel zoom.
+// Full-window pages of images over a dimmed screen: swipe or Left/Right to change page,
+// double click, Ctrl+wheel or pinch to zoom.
 Rectangle {
     id: gallery
     objectName: "imagePreviewGallery"
@@ -11,8 +13,23 @@ Rectangle {
     property var sources: []
     property int initialPage: 0
     readonly property alias currentIndex: pages.currentIndex
+    // Pictures are decoded no larger than the screen shows them.
+    readonly property real screenEdge: Math.max(Screen.width, Screen.height) * Screen.devicePixelRatio
 
     color: Qt.rgba(0, 0, 0, 0.45)
+    focus: true
+
+    Keys.onLeftPressed: pages.decrementCurrentIndex()
+    Keys.onRightPressed: pages.incrementCurrentIndex()
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_PageUp)
+            pages.decrementCurrentIndex();
+        else if (event.key === Qt.Key_PageDown)
+            pages.incrementCurrentIndex();
+        else
+            event.accepted = false; // Escape and the rest go on to the route
+    }
+    Component.onDestruction: if (sources.length > 0) DialogUtil.releaseGalleryImages(sources[0])
 
     ListView {
         id: pages
@@ -29,6 +46,7 @@ Rectangle {
         delegate: ZoomablePage {
             width: pages.width
             height: pages.height
+            pictureBound: Qt.size(gallery.screenEdge, gallery.screenEdge)
         }
     }
 
@@ -39,6 +57,7 @@ Rectangle {
         anchors.margins: 16
         width: 44
         height: 44
+        focusPolicy: Qt.NoFocus
         Accessible.name: "Close"
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: "#F44336"

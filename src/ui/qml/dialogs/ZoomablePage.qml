@@ -1,35 +1,48 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
+import Quillmar
 
-// One gallery page: the image fitted whole at first, then zoomed and panned freely.
+// One gallery page: the image fitted whole at first, then zoomed about the pointer
+// (double click, Ctrl+wheel, pinch) and panned by dragging or with the wheel.
 Flickable {
     id: page
     required property url modelData
+    required property size pictureBound
     property real zoom: 1.0
+    readonly property bool zoomed: zoom > 1.0
     readonly property real fitScale: image.implicitWidth > 0
                                      ? Math.min(width / image.implicitWidth, height / image.implicitHeight) : 1
 
     objectName: "galleryPage"
     clip: true
-    // Pages swipe sideways until the image is zoomed in; then dragging pans it.
-    interactive: zoom > 1.0
+    // Until the image is zoomed in, drags swipe between pages.
+    interactive: zoomed
     contentWidth: Math.max(width, image.width)
     contentHeight: Math.max(height, image.height)
     boundsBehavior: Flickable.StopAtBounds
 
-    function zoomTo(newScale, center) {
-        const clamped = Math.max(0.05, newScale);
-        const ratio = clamped / zoom;
-        zoom = clamped;
-        contentX = Math.max(0, (contentX + center.x) * ratio - center.x);
-        contentY = Math.max(0, (contentY + center.y) * ratio - center.y);
+    // Zooms so that the image point under `viewPoint` (page coordinates) stays there,
+    // as far as the image's edges allow.
+    function zoomAt(newZoom, viewPoint) {
+        const scaleBefore = fitScale * zoom;
+        const imageX = (contentX + viewPoint.x - image.x) / scaleBefore;
+        const imageY = (contentY + viewPoint.y - image.y) / scaleBefore;
+        zoom = Math.max(0.05, newZoom);
+        const scaleAfter = fitScale * zoom;
+        contentX = Math.max(0, Math.min(contentWidth - width, image.x + imageX * scaleAfter - viewPoint.x));
+        contentY = Math.max(0, Math.min(contentHeight - height, image.y + imageY * scaleAfter - viewPoint.y));
+    }
+    function viewPoint(scenePosition) {
+        return page.mapFromItem(null, scenePosition.x, scenePosition.y);
     }
 
     Image {
         id: image
         objectName: "galleryImage"
         source: page.modelData
+        sourceSize: page.pictureBound
         asynchronous: true
+        cache: false
         smooth: true
         width: implicitWidth * page.fitScale * page.zoom
         height: implicitHeight * page.fitScale * page.zoom
@@ -41,13 +54,14 @@ Flickable {
         property real zoomAtStart: 1.0
         target: null
         onActiveChanged: if (active) zoomAtStart = page.zoom
-        onScaleChanged: if (active) page.zoomTo(zoomAtStart * scale, centroid.position)
+        onActiveScaleChanged: if (active) page.zoomAt(zoomAtStart * activeScale, page.viewPoint(centroid.scenePosition))
     }
     TapHandler {
-        onDoubleTapped: eventPoint => page.zoomTo(page.zoom > 1.0 ? 1.0 : 2.5, eventPoint.position)
+        onDoubleTapped: eventPoint => page.zoomAt(page.zoomed ? 1.0 : 2.5, page.viewPoint(eventPoint.scenePosition))
     }
     WheelHandler {
-        acceptedModifiers: Qt.NoModifier | Qt.ControlModifier
-        onWheel: event => page.zoomTo(page.zoom * Math.pow(1.0015, event.angleDelta.y), event.point.position)
+        id: zoomWheel
+        acceptedModifiers: Qt.ControlModifier
+        onWheel: event => page.zoomAt(page.zoom * Math.pow(1.0015, event.angleDelta.y), page.viewPoint(zoomWheel.point.scenePosition))
     }
 }

@@ -32,7 +32,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        contentHeight: content.implicitHeight + 24
+        // Past the last control, room for the floating settings button, so that it never
+        // covers Save or the version once the page is scrolled to its end.
+        contentHeight: content.implicitHeight + 24 + (state.isMobile ? 0 : settingsButton.height + settingsButton.anchors.margins)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -100,6 +102,7 @@ Item {
     }
 
     RoundButton {
+        id: settingsButton
         objectName: "floatingSettingsBtn"
         visible: !state.isMobile
         anchors.right: parent.right

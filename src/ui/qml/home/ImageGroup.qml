@@ -51,11 +51,12 @@ Item {
             delegate: ImageTile {
                 required property int index
                 required property string path
-                required property url source
+                required property string name
+                // imageKey, naturalSize and errorText come from the model by their names.
                 group: imageGroup
                 tileIndex: index
                 imagePath: path
-                imageSource: source
+                imageName: name
             }
         }
         AddTile {

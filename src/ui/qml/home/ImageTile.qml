@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Quillmar
 
 // One selected photo: cover-fit on phones, natural size in a scrollable tile on desktops,
-// a red error icon when the file cannot be shown, and the remove badge.
+// a red error mark (with the reason) when the photo cannot be shown or stamped, and the
+// remove badge. Only the part on display is ever decoded.
 Item {
     id: tile
     required property Item group
     required property int tileIndex
     required property string imagePath
-    required property url imageSource
+    required property string imageName
+    required property string imageKey
+    required property size naturalSize
+    required property string errorText
     readonly property bool mobile: group.homeState.isMobile
-    readonly property bool failed: (mobile ? coverImage.status : naturalImage.status) === Image.Error
+    readonly property string thumbnailRoot: "image://thumbnail/" + imageKey + "/"
+    readonly property bool failed: errorText.length > 0 || naturalSize.width <= 0
+                                   || (mobile ? coverImage.status === Image.Error : naturalView.failed)
 
     objectName: "imageTile" + tileIndex
     width: group.tileSize
     height: group.tileSize
     opacity: group.dragIndex === tileIndex ? 0.2 : 1.0
     Accessible.role: Accessible.Button
-    Accessible.name: imagePath
+    Accessible.name: imageName
+    Accessible.description: errorText
 
     Component.onCompleted: group.homeState.logThumbnail(imagePath)
 
@@ -30,32 +38,25 @@ Item {
 
         Image {
             id: coverImage
+            objectName: "coverImage"
+            readonly property real coverScale: tile.naturalSize.width > 0
+                ? Math.max(tile.width / tile.naturalSize.width, tile.height / tile.naturalSize.height) : 0
             visible: tile.mobile
             anchors.fill: parent
-            source: tile.mobile ? tile.imageSource : ""
+            source: tile.mobile && coverScale > 0 ? tile.thumbnailRoot + "fit" : ""
+            sourceSize: Qt.size(Math.ceil(tile.naturalSize.width * coverScale * Screen.devicePixelRatio),
+                                Math.ceil(tile.naturalSize.height * coverScale * Screen.devicePixelRatio))
             asynchronous: true
+            cache: false
             fillMode: Image.PreserveAspectCrop
-            sourceSize: Qt.size(tile.width * 2, tile.height * 2)
         }
-        Flickable {
+        NaturalSizeView {
             id: naturalView
             visible: !tile.mobile
+            active: !tile.mobile && tile.naturalSize.width > 0
             anchors.fill: parent
-            contentWidth: naturalImage.width
-            contentHeight: naturalImage.height
-            boundsBehavior: Flickable.StopAtBounds
-            interactive: false
-            Image {
-                id: naturalImage
-                source: tile.mobile ? "" : tile.imageSource
-                asynchronous: true
-            }
-            WheelHandler {
-                onWheel: event => {
-                    naturalView.contentY = Math.max(0, Math.min(naturalView.contentHeight - naturalView.height, naturalView.contentY - event.angleDelta.y));
-                    naturalView.contentX = Math.max(0, Math.min(naturalView.contentWidth - naturalView.width, naturalView.contentX - event.angleDelta.x));
-                }
-            }
+            thumbnailRoot: tile.thumbnailRoot
+            naturalSize: tile.naturalSize
         }
         SvgIcon {
             objectName: "thumbnailError"
@@ -66,6 +67,13 @@ Item {
             color: "#FF5050"
         }
     }
+
+    HoverHandler {
+        id: hover
+    }
+    ToolTip.visible: hover.hovered && tile.errorText.length > 0
+    ToolTip.text: tile.errorText
+    ToolTip.delay: 500
 
     TileTouch {
         objectName: "tileTouch"
@@ -82,7 +90,7 @@ Item {
         width: 24
         height: 24
         padding: 4
-        Accessible.name: "Remove " + tile.imagePath
+        Accessible.name: "Remove " + tile.imageName
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: "white"
         icon.width: 14

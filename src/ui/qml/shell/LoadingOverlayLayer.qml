@@ -19,6 +19,8 @@ Popup {
     padding: 0
     visible: LoadingOverlay.visible
     background: Item {}
+    // Up in the frame after the click: a job's first feedback must not fade in.
+    enter: Transition {}
 
     contentItem: Item {
         Rectangle {
@@ -35,10 +37,18 @@ Popup {
                 spacing: 12
                 width: Math.min(implicitWidth, layer.width - 120)
 
-                BusyIndicator {
+                StepSpinner {
+                    objectName: "overlaySpinner"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: LoadingOverlay.state === LoadingOverlay.Busy
-                    running: visible
+                }
+                Text {
+                    objectName: "overlayProgress"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: LoadingOverlay.state === LoadingOverlay.Busy && text.length > 0
+                    color: "white"
+                    font.pixelSize: 15
+                    text: LoadingOverlay.progress
                 }
                 Text {
                     objectName: "overlayIcon"

@@ -83,6 +83,8 @@ Popup {
         Loader {
             id: contentLoader
             objectName: "routeContent"
+            // The route's content takes the keyboard while the route is on top.
+            focus: true
             anchors.top: handle.bottom
             anchors.left: parent.left
             anchors.right: parent.right

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+// The app as a user meets it, in its real window: nine photos added, then Preview and Save
+// clicked with the mouse. Prints how soon the overlay is on screen after each click, the
+// longest gap between two frames while each job runs, the time from the Save click to the
+// final message (the folder picker answers at once), and the resident memory at each
+// stage. Run it on a real platform (xcb under Xvfb), not offscreen: bench/gui/run.sh.
+// Usage: bench_window PHOTO... (nine 12-megapixel photos for the published figures).
+
+#include "home/home_page_state.h"
+#include "home/watermark_jobs.h"
+#include "main_common.h"
+#include "navigation/app_navigator.h"
+#include "overlay/loading_overlay.h"
+#include "platform/platform_services.h"
+#include "quillmar_application.h"
+#include "test_harness.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+class FixedFolderPicker final : public FolderPicker {
+public:
+    explicit FixedFolderPicker(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    void pickFolder(std::function<void(const FolderOutcome &)> done) override { done({ m_folder, QString() }); }
+
+private:
+    QString m_folder;
+};
+
+// Frame swaps, stamped on the render thread as they happen.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow *window)
+    {
+        m_clock.start();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            QMutexLocker lock(&m_mutex);
+            m_frames << m_clock.nsecsElapsed();
+        }, Qt::DirectConnection);
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    // The first frame swapped at or after `from`, in ns; -1 if none.
+    qint64 firstFrameAfter(qint64 from)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (qint64 frame : std::as_const(m_frames)) {
+            if (frame >= from)
+                return frame;
+        }
+        return -1;
+    }
+    // The widest gap between frames (or the interval's ends) in [from, to], in ns.
+    qint64 longestGap(qint64 from, qint64 to)
+    {
+        QMutexLocker lock(&m_mutex);
+        qint64 previous = from;
+        qint64 longest = 0;
+        for (qint64 frame : std::as_const(m_frames)) {
+            if (frame < from || frame > to)
+                continue;
+            longest = std::max(longest, frame - previous);
+            previous = frame;
+        }
+        return std::max(longest, to - previous);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QMutex m_mutex;
+    QList<qint64> m_frames;
+};
+
+long residentMegabytes(const char *field = "VmRSS:")
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong() / 1024;
+    }
+    return -1;
+}
+
+// Lets the peak resident size start again from the current one.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void settle(int milliseconds) { QTest::qWait(milliseconds); }
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QuillmarApplication app(argc, argv);
+    const QStringList paths = app.arguments().mid(1);
+    if (paths.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_window PHOTO...\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmar"));
+    QCoreApplication::setApplicationName(QStringLiteral("QuillmarBench"));
+    StartupSequence startup({ Flavor::free, home.filePath(QStringLiteral("Documents")), true });
+    startup.run();
+    QTemporaryDir out;
+    PlatformServices::setFolderPicker(std::make_unique<FixedFolderPicker>(out.path()));
+
+    auto *window = qobject_cast<QQuickWindow *>(startup.engine()->rootObjects().value(0));
+    window->resize(1280, 1000);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "the window did not appear\n");
+        return 1;
+    }
+    const auto find = [window](const char *name) { return UiHarness::findIn(window->contentItem(), QLatin1String(name)); };
+    auto *state = find("homePage")->property("homeState").value<HomePageState *>();
+    FrameClock frames(window);
+    settle(1000);
+    const long emptyWindow = residentMegabytes();
+
+    QList<FileWrapper> photos;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+            return 2;
+        }
+        photos << FileWrapper { path, file.readAll(), QFileInfo(path).fileName() };
+    }
+    state->images()->append(photos);
+    state->textField()->didChange(QStringLiteral("Only for the rental agreement with ACME"));
+    settle(5000); // thumbnails decoded
+    const long withPhotos = residentMegabytes();
+
+    // Clicks the button the way a mouse does, then waits for the job's end signal.
+    const auto clickAndWait = [&](const char *button, auto finished) {
+        QQuickItem *item = find(button);
+        QQuickItem *scroller = find("homeScroller");
+        scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+        settle(300);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QEventLoop untilFinished;
+        auto connection = QObject::connect(&state->jobs(), finished, &untilFinished, &QEventLoop::quit);
+        const qint64 clicked = frames.now();
+        qint64 overlayUp = -1;
+        qint64 storingFrom = -1; // the count starts again at 0 when storing begins
+        int countStarts = 0;
+        auto overlayWatch = QObject::connect(&LoadingOverlay::instance(), &LoadingOverlay::changed, [&] {
+            if (overlayUp < 0 && LoadingOverlay::instance().state() == LoadingOverlay::Busy)
+                overlayUp = frames.now();
+            if (LoadingOverlay::instance().progress().startsWith(QLatin1String("0 /")) && ++countStarts == 2)
+                storingFrom = frames.now();
+        });
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTimer::singleShot(600000, &untilFinished, &QEventLoop::quit);
+        untilFinished.exec();
+        const qint64 ended = frames.now();
+        QObject::disconnect(connection);
+        QObject::disconnect(overlayWatch);
+        const qint64 overlayFrame = overlayUp < 0 ? -1 : frames.firstFrameAfter(overlayUp);
+        struct Result {
+            double overlayVisible, longestGap, total, storing;
+        };
+        return Result { overlayFrame < 0 ? -1 : ms(overlayFrame - clicked), ms(frames.longestGap(clicked, ended)),
+            ms(ended - clicked), storingFrom < 0 ? 0 : ms(ended - storingFrom) };
+    };
+
+    const auto preview = clickAndWait("previewBtn", &WatermarkJobs::previewFinished);
+    settle(1500);
+    const long galleryOpen = residentMegabytes();
+    NavigatorUtil::pop();
+    settle(1500);
+    const long galleryClosed = residentMegabytes();
+
+    resetPeakMemory();
+    const long beforeSave = residentMegabytes();
+    const auto save = clickAndWait("saveBtn", &WatermarkJobs::saveFinished);
+    const long peakSave = residentMegabytes("VmHWM:");
+    const long afterSave = residentMegabytes();
+    const QString message = LoadingOverlay::instance().message();
+
+    std::printf("platform: %s, photos: %lld\n", qPrintable(QGuiApplication::platformName()),
+        static_cast<long long>(photos.size()));
+    std::printf("preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
+        preview.overlayVisible, preview.longestGap, preview.total);
+    std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms "
+                "(storing the last %.0f ms) (%s)\n",
+        save.overlayVisible, save.longestGap, save.total, save.storing, qPrintable(message));
+    std::printf("memory (MB): empty window %ld, nine photos added %ld, gallery open %ld, gallery closed %ld, "
+                "before save %ld, peak during save %ld, after the message %ld\n",
+        emptyWindow, withPhotos, galleryOpen, galleryClosed, beforeSave, peakSave, afterSave);
+    return message == QStringLiteral("Saved successfully") ? 0 : 1;
+}

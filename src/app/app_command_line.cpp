@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "app_command_line.h"
+
+#include "app/app_manager.h"
+#include "app/error_reporting.h"
+#include "home/home_page_state.h"
+#include "home/image_list_model.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QQmlApplicationEngine>
+#include <cstdio>
+
+namespace {
+constexpr auto kProgram = "quillmar";
+constexpr int kUsageError = 2;
+
+AppCommandLine usageError(const QString &message)
+{
+    return { AppCommandLine::Action::UsageError, message, {} };
+}
+
+// Without an application object the parser cannot know the program's name.
+QString withUsageLine(QString helpText)
+{
+    const qsizetype firstLineEnd = helpText.indexOf(QLatin1Char('\n'));
+    return helpText.replace(
+        0, firstLineEnd, QStringLiteral("Usage: %1 [options] [FILE...]").arg(QLatin1String(kProgram)));
+}
+
+// File managers pass paths for %F, but some launchers hand over file:// URLs.
+QString absolutePathOf(const QString &argument)
+{
+    const QUrl url(argument);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void printLine(FILE *stream, const QString &line)
+{
+    std::fputs(qUtf8Printable(line), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// Only the header is read: the whole file is read once, by the same reader as a pick.
+QString whyNotAPhoto(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("no such file");
+    if (!info.isFile())
+        return QStringLiteral("not a regular file");
+    if (!info.isReadable())
+        return QStringLiteral("permission denied");
+    if (!QImageReader(path).canRead())
+        return QStringLiteral("not an image this app can open");
+    return {};
+}
+} // namespace
+
+AppCommandLine parseAppCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Stamps a text over photos as rows of repeated copies along each photo's diagonal, to keep the photos from "
+        "being reused for another purpose. The photos given are selected as if picked in the app, in order, up to "
+        "nine. Everything happens on this computer: nothing is uploaded."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP or TIFF)."), QStringLiteral("[FILE...]"));
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    // --help-all adds Qt's own options only when there is an application object; here it
+    // shows the same text as --help.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
+        return { AppCommandLine::Action::Help, withUsageLine(parser.helpText()), {} };
+    if (parser.isSet(versionOption)) {
+        initApp();
+        const QString line = QStringLiteral("%1 %2").arg(QLatin1String(kProgram), appVersion());
+        return { AppCommandLine::Action::Version, line, {} };
+    }
+
+    AppCommandLine run;
+    const QStringList positional = parser.positionalArguments();
+    for (const QString &argument : positional)
+        run.files << absolutePathOf(argument);
+    return run;
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+int answerWithoutWindow(const AppCommandLine &commandLine)
+{
+    switch (commandLine.action) {
+    case AppCommandLine::Action::Help:
+        std::fputs(qUtf8Printable(commandLine.message), stdout);
+        return 0;
+    case AppCommandLine::Action::Version:
+        printLine(stdout, commandLine.message);
+        return 0;
+    case AppCommandLine::Action::UsageError:
+    case AppCommandLine::Action::Run:
+        break;
+    }
+    printOnStandardError(commandLine.message);
+    printLine(stderr, QStringLiteral("Try '%1 --help' for more information.").arg(QLatin1String(kProgram)));
+    return kUsageError;
+}
+
+void printOnStandardError(const QString &problem)
+{
+    printLine(stderr, QStringLiteral("%1: %2").arg(QLatin1String(kProgram), problem));
+}
+
+CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)
+{
+    CommandLineFiles sorted;
+    for (const QString &path : files) {
+        if (const QString reason = whyNotAPhoto(path); !reason.isEmpty()) {
+            sorted.refused << QStringLiteral("%1: %2").arg(path, reason);
+        } else if (sorted.photos.size() >= room) {
+            sorted.refused << QStringLiteral("%1: left out, at most %2 photos can be selected")
+                                  .arg(path)
+                                  .arg(ImageListModel::kMaxImages);
+        } else {
+            sorted.photos << QUrl::fromLocalFile(path);
+        }
+    }
+    return sorted;
+}
+
+void addCommandLineFiles(
+    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem)
+{
+    const CommandLineFiles sorted = sortCommandLineFiles(files, ImageListModel::kMaxImages - home.images()->count());
+    for (const QString &problem : sorted.refused) {
+        printProblem(problem);
+        reportUncaughtError(problem, QString());
+    }
+    if (!sorted.photos.isEmpty())
+        home.addDroppedFiles(sorted.photos);
+}
+
+HomePageState *findHomePageState(QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    return roots.isEmpty() ? nullptr : roots.constFirst()->findChild<HomePageState *>();
+}

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class HomePageState;
+class QQmlApplicationEngine;
+
+// What one start of the app was asked to do: quillmar [--help] [--version] [FILE...].
+struct AppCommandLine {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    QString message; // the help text, the version line, or what was wrong
+    QStringList files; // for Run: absolute paths in argument order
+};
+
+// Parses the program's arguments (the first one is the program itself). Needs no
+// application object, so that --help and --version answer without a display and before
+// any store is opened.
+AppCommandLine parseAppCommandLine(const QStringList &arguments);
+
+// The arguments as the process received them, decoded like Qt decodes them.
+QStringList argumentsOf(int argc, char **argv);
+
+// Prints the help text, the version line or the usage error and gives the exit status
+// (0, or 2 for a usage error). Only for actions other than Run.
+int answerWithoutWindow(const AppCommandLine &commandLine);
+
+// The files of a command line split into those that become selected photos (in order,
+// within `room`) and one message per file left out.
+struct CommandLineFiles {
+    QList<QUrl> photos;
+    QStringList refused;
+};
+CommandLineFiles sortCommandLineFiles(const QStringList &files, int room);
+
+// Adds the files to the home screen through the same path as dropped files. Each file left
+// out is reported like a failed pick, and also on `printProblem`.
+void addCommandLineFiles(
+    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem);
+
+// "quillmar: <problem>" on standard error, where the app prints what went wrong with its
+// command line.
+void printOnStandardError(const QString &problem);
+
+// The home screen's state under the engine's root window; nullptr before it is loaded.
+HomePageState *findHomePageState(QQmlApplicationEngine &engine);

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "bounded_file_reader.h"
+
+#include "unique_fd.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("not a regular file");
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+FileReadResult failure(FileReadStatus status, const QString &error)
+{
+    return { status, {}, error };
+}
+
+FileReadResult tooLarge(qint64 size, qint64 maxBytes)
+{
+    return failure(FileReadStatus::TooLarge,
+        QStringLiteral("File too large: %1 MB (at most %2 MB are read)").arg(megabytes(size), megabytes(maxBytes)));
+}
+
+// Regular and within the cap, or why not.
+FileReadResult checkStat(const struct stat &info, qint64 maxBytes)
+{
+    if (!S_ISREG(info.st_mode))
+        return failure(FileReadStatus::NotRegular, QStringLiteral("Not a regular file: %1").arg(kindOf(info.st_mode)));
+    if (info.st_size > maxBytes)
+        return tooLarge(info.st_size, maxBytes);
+    return { FileReadStatus::Ok, {}, {} };
+}
+
+FileReadResult openFailure(int error)
+{
+    if (error == ENOENT)
+        return failure(FileReadStatus::Missing, QStringLiteral("No such file"));
+    if (error == ENOMEM)
+        return failure(FileReadStatus::OutOfMemory, systemError(error));
+    return failure(FileReadStatus::Unreadable, systemError(error));
+}
+
+// The buffer grows past the size stat() reported only when the file grows while it is
+// read; it never grows past maxBytes + 1, the one byte that proves the cap was crossed.
+bool resize(QByteArray &bytes, qint64 size)
+{
+    try {
+        bytes.resize(size);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+} // namespace
+
+FileReadResult readBoundedFile(const QString &path, qint64 maxBytes)
+{
+    // O_NONBLOCK: opening a named pipe must not wait for a writer. A regular file
+    // ignores the flag.
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return openFailure(errno);
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(FileReadStatus::Unreadable, systemError(errno));
+    if (FileReadResult checked = checkStat(info, maxBytes); !checked.ok())
+        return checked;
+
+    QByteArray bytes;
+    if (!resize(bytes, qint64(info.st_size) + 1))
+        return failure(FileReadStatus::OutOfMemory,
+            QStringLiteral("Not enough memory to read %1 MB").arg(megabytes(info.st_size)));
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes)
+                return tooLarge(filled, maxBytes);
+            if (!resize(bytes, qMin(filled * 2, maxBytes + 1)))
+                return failure(FileReadStatus::OutOfMemory,
+                    QStringLiteral("Not enough memory to read %1 MB").arg(megabytes(filled)));
+        }
+        const ssize_t count = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(FileReadStatus::Unreadable, systemError(errno));
+        }
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    if (filled > maxBytes)
+        return tooLarge(filled, maxBytes);
+    bytes.truncate(filled);
+    return { FileReadStatus::Ok, std::move(bytes), {} };
+}
+
+FileReadResult checkBoundedFile(const QString &path, qint64 maxBytes)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return openFailure(errno);
+    return checkStat(info, maxBytes);
+}

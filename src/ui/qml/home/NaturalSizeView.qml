@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+import QtQuick
+import Quillmar
+
+// A photo at one image pixel per pixel, scrolled inside its tile by the wheel. Only the
+// part around the view is decoded (the view plus an eighth of it on every side); when
+// the view scrolls out of it, that part is decoded again around the new view. The part
+// on display stays until the next one is ready, so scrolling never shows a blank tile.
+Item {
+    id: view
+    objectName: "naturalSizeView"
+    required property string thumbnailRoot
+    required property size naturalSize
+    property bool active: true
+    readonly property bool failed: partA.status === Image.Error || partB.status === Image.Error
+    readonly property alias contentX: flick.contentX
+    readonly property alias contentY: flick.contentY
+    property int shownPart: 0 // 0: none yet, 1: partA, 2: partB
+
+    function covers(part) {
+        return part.status === Image.Ready && part.region.x <= flick.contentX && part.region.y <= flick.contentY
+            && part.region.x + part.region.width >= Math.min(naturalSize.width, flick.contentX + width)
+            && part.region.y + part.region.height >= Math.min(naturalSize.height, flick.contentY + height);
+    }
+    function wantedRegion() {
+        const left = Math.max(0, Math.floor(flick.contentX - width / 8));
+        const top = Math.max(0, Math.floor(flick.contentY - height / 8));
+        const right = Math.min(naturalSize.width, Math.ceil(flick.contentX + 1.125 * width));
+        const bottom = Math.min(naturalSize.height, Math.ceil(flick.contentY + 1.125 * height));
+        return Qt.rect(left, top, right - left, bottom - top);
+    }
+    function refresh() {
+        if (!active || width <= 0 || height <= 0)
+            return;
+        const shown = shownPart === 1 ? partA : shownPart === 2 ? partB : null;
+        const pending = shownPart === 1 ? partB : partA;
+        if ((shown && covers(shown)) || (pending.status === Image.Loading && pending.covering))
+            return;
+        pending.region = wantedRegion();
+    }
+    // Scrolls by a wheel step; answers false when the view is already at that edge, so
+    // that the page scrolls instead.
+    function scrollBy(dx, dy) {
+        const maxX = Math.max(0, naturalSize.width - width);
+        const maxY = Math.max(0, naturalSize.height - height);
+        const x = Math.max(0, Math.min(maxX, flick.contentX + dx));
+        const y = Math.max(0, Math.min(maxY, flick.contentY + dy));
+        if (x === flick.contentX && y === flick.contentY)
+            return false;
+        flick.contentX = x;
+        flick.contentY = y;
+        return true;
+    }
+
+    component Part: Image {
+        property rect region: Qt.rect(0, 0, 0, 0)
+        readonly property bool covering: region.width > 0
+        x: region.x
+        y: region.y
+        source: covering ? view.thumbnailRoot + "region/" + region.x + "," + region.y + "," + region.width + "," + region.height : ""
+        asynchronous: true
+        cache: false
+    }
+
+    onWidthChanged: refresh()
+    onHeightChanged: refresh()
+    onActiveChanged: refresh()
+    onThumbnailRootChanged: {
+        shownPart = 0;
+        partA.region = Qt.rect(0, 0, 0, 0);
+        partB.region = Qt.rect(0, 0, 0, 0);
+        flick.contentX = 0;
+        flick.contentY = 0;
+        refresh();
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: view.naturalSize.width
+        contentHeight: view.naturalSize.height
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: false
+        onContentXChanged: view.refresh()
+        onContentYChanged: view.refresh()
+
+        Part {
+            id: partA
+            objectName: "thumbnailPartA"
+            visible: view.shownPart === 1
+            onStatusChanged: if (status === Image.Ready) { view.shownPart = 1; partB.region = Qt.rect(0, 0, 0, 0); view.refresh(); }
+        }
+        Part {
+            id: partB
+            objectName: "thumbnailPartB"
+            visible: view.shownPart === 2
+            onStatusChanged: if (status === Image.Ready) { view.shownPart = 2; partA.region = Qt.rect(0, 0, 0, 0); view.refresh(); }
+        }
+    }
+
+    // Only the wheel: taps and long presses belong to the tile.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            // Without pixel deltas a notch (120) moves 60 pixels, as lists do.
+            const dx = wheel.pixelDelta.x !== 0 ? -wheel.pixelDelta.x : -wheel.angleDelta.x / 2;
+            const dy = wheel.pixelDelta.y !== 0 ? -wheel.pixelDelta.y : -wheel.angleDelta.y / 2;
+            wheel.accepted = view.scrollBy(dx, dy);
+        }
+    }
+}

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+#include "app/app_manager.h"
+#include "app/error_reporting.h"
+#include "app_command_line.h"
+#include "home/home_page_state.h"
+#include "test_harness.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
+
+// quillmar [--help] [--version] [FILE...]: answers that need no window, and files that
+// arrive on the command line as if picked.
+class TestAppCommandLine : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString photo(const QString &name, const QColor &colour)
+    {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_dir.filePath(name);
+        if (!image.save(path))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QString textFile(const QString &name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("not a photo\n") < 0)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    static QStringList filesUnder(const QString &directory)
+    {
+        QStringList found;
+        QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    }
+
+private slots:
+    void parses_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("messageStart");
+        QTest::addColumn<QStringList>("files");
+
+        const auto run = int(AppCommandLine::Action::Run);
+        const QString here = QDir::currentPath();
+        QTest::newRow("nothing") << QStringList {} << run << QString() << QStringList {};
+        QTest::newRow("paths in order, made absolute") << QStringList { "b.png", "/tmp/a.jpg",
+            "sub/c.gif" } << run << QString() << QStringList { here + "/b.png", "/tmp/a.jpg", here + "/sub/c.gif" };
+        QTest::newRow("file URL from a launcher") << QStringList { "file:///tmp/with%20space.png" } << run << QString()
+                                                  << QStringList { "/tmp/with space.png" };
+        QTest::newRow("after --, a name that looks like an option")
+            << QStringList { "--", "--version" } << run << QString() << QStringList { here + "/--version" };
+        QTest::newRow("--help") << QStringList { "--help" } << int(AppCommandLine::Action::Help)
+                                << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
+        QTest::newRow("-h wins over files") << QStringList { "a.png", "-h" } << int(AppCommandLine::Action::Help)
+                                            << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
+        QTest::newRow("--help-all") << QStringList { "--help-all" } << int(AppCommandLine::Action::Help)
+                                    << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
+        QTest::newRow("--version") << QStringList { "--version" } << int(AppCommandLine::Action::Version)
+                                   << QString("quillmar ") << QStringList {};
+        QTest::newRow("-v") << QStringList { "-v" } << int(AppCommandLine::Action::Version) << QString("quillmar ")
+                            << QStringList {};
+        QTest::newRow("unknown option") << QStringList { "--text=x", "a.png" }
+                                        << int(AppCommandLine::Action::UsageError) << QString("Unknown option 'text'.")
+                                        << QStringList {};
+        QTest::newRow("value for a flag") << QStringList { "--version=2" } << int(AppCommandLine::Action::UsageError)
+                                          << QString("Unexpected value after '--version'.") << QStringList {};
+    }
+
+    void parses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, action);
+        QFETCH(QString, messageStart);
+        QFETCH(QStringList, files);
+
+        const AppCommandLine parsed = parseAppCommandLine(QStringList { QStringLiteral("quillmar") } + arguments);
+        QCOMPARE(int(parsed.action), action);
+        QVERIFY2(parsed.message.startsWith(messageStart), qPrintable(parsed.message));
+        QCOMPARE(parsed.files, files);
+        if (parsed.action == AppCommandLine::Action::Version)
+            QCOMPARE(parsed.message, QStringLiteral("quillmar ") + appVersion());
+    }
+
+    // The real program, in a fresh home, with a display platform that does not exist: had
+    // it made a window (or even an application object that could), it would have aborted.
+    void answersWithoutWindowOrFiles_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+
+        QTest::newRow("--version") << QStringList { "--version" } << 0 << QString("quillmar %1\n") << QString();
+        QTest::newRow("--help") << QStringList { "--help" } << 0 << QString("Usage: quillmar [options] [FILE...]\n")
+                                << QString();
+        QTest::newRow("usage error") << QStringList { "--colour", "red" } << 2 << QString()
+                                     << QString("quillmar: Unknown option 'colour'.\n"
+                                                "Try 'quillmar --help' for more information.\n");
+    }
+
+    void answersWithoutWindowOrFiles()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                 "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        app.setProcessEnvironment(environment);
+        app.setWorkingDirectory(home.path());
+        app.start(QStringLiteral(QUILLMAR_APP_BINARY), arguments);
+        QVERIFY(app.waitForFinished(30000));
+
+        const QString stdOut = QString::fromUtf8(app.readAllStandardOutput());
+        const QString stdErr = QString::fromUtf8(app.readAllStandardError());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), exitCode);
+        if (out.contains(QLatin1String("%1")))
+            QCOMPARE(stdOut, out.arg(appVersion()));
+        else
+            QVERIFY2(stdOut.startsWith(out), qPrintable(stdOut));
+        QCOMPARE(stdErr, err);
+        QCOMPARE(filesUnder(home.path()), QStringList());
+    }
+
+    void sortsFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QStringList>("photos");
+        QTest::addColumn<QStringList>("refusals");
+
+        QTest::newRow("text file between photos")
+            << QStringList { "b.png", "notes.txt", "a.jpg" } << 9 << QStringList { "b.png", "a.jpg" }
+            << QStringList { "notes.txt: not an image this app can open" };
+        QTest::newRow("missing file") << QStringList { "gone.png", "a.jpg" } << 9 << QStringList { "a.jpg" }
+                                      << QStringList { "gone.png: no such file" };
+        QTest::newRow("folder") << QStringList { "folder" } << 9 << QStringList {}
+                                << QStringList { "folder: not a regular file" };
+        QTest::newRow("photo named like text")
+            << QStringList { "photo.txt" } << 9 << QStringList { "photo.txt" } << QStringList {};
+        QTest::newRow("beyond the room left")
+            << QStringList { "a.jpg", "notes.txt", "b.png", "c.bmp" } << 2 << QStringList { "a.jpg", "b.png" }
+            << QStringList { "notes.txt: not an image this app can open",
+                   "c.bmp: left out, at most 9 photos can be selected" };
+    }
+
+    void sortsFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, room);
+        QFETCH(QStringList, photos);
+        QFETCH(QStringList, refusals);
+
+        photo(QStringLiteral("a.jpg"), Qt::red);
+        photo(QStringLiteral("b.png"), Qt::blue);
+        photo(QStringLiteral("c.bmp"), Qt::green);
+        // The content decides, not the name.
+        QVERIFY(
+            QImage(m_dir.filePath(QStringLiteral("a.jpg"))).save(m_dir.filePath(QStringLiteral("photo.txt")), "PNG"));
+        textFile(QStringLiteral("notes.txt"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
+
+        QStringList paths;
+        for (const QString &name : names)
+            paths << m_dir.filePath(name);
+        const CommandLineFiles sorted = sortCommandLineFiles(paths, room);
+
+        QStringList photoPaths;
+        for (const QString &name : photos)
+            photoPaths << m_dir.filePath(name);
+        QStringList sortedPaths;
+        for (const QUrl &url : sorted.photos)
+            sortedPaths << url.toLocalFile();
+        QCOMPARE(sortedPaths, photoPaths);
+        QStringList refusalLines;
+        for (const QString &refusal : refusals)
+            refusalLines << m_dir.filePath(refusal);
+        QCOMPARE(sorted.refused, refusalLines);
+    }
+
+    // Two photos and a text file on the command line: two thumbnails, in argument order,
+    // and the text file reported like a failed pick.
+    void showsThumbnailsInArgumentOrder()
+    {
+        UiHarness ui;
+        ui.show();
+        HomePageState *home = findHomePageState(*ui.startup().engine());
+        QVERIFY(home);
+
+        QStringList reported;
+        setErrorReportObserverForTesting([&reported](const ErrorDetails &details) { reported << details.error; });
+        const auto stopObserving = qScopeGuard([] { setErrorReportObserverForTesting({}); });
+        QStringList printed;
+        const QString second = photo(QStringLiteral("second.png"), Qt::darkGreen);
+        const QString text = textFile(QStringLiteral("readme.txt"));
+        const QString first = photo(QStringLiteral("first.jpg"), Qt::darkRed);
+        addCommandLineFiles(*home, { second, text, first }, [&printed](const QString &line) { printed << line; });
+
+        QTRY_COMPARE(home->images()->count(), 2);
+        const QStringList expected { second, first };
+        for (int index = 0; index < expected.size(); ++index) {
+            QQuickItem *tile = ui.find(QStringLiteral("imageTile%1").arg(index));
+            QTRY_VERIFY(tile);
+            QCOMPARE(tile->property("imagePath").toString(), expected.at(index));
+            QTRY_VERIFY(tile->isVisible() && !tile->property("failed").toBool());
+        }
+        QVERIFY(!ui.find(QStringLiteral("imageTile2")));
+        const QString refusal = text + QStringLiteral(": not an image this app can open");
+        QCOMPARE(printed, QStringList { refusal });
+        // Reports are started without waiting for them, like every uncaught error's.
+        QTRY_VERIFY2(reported.contains(refusal), qPrintable(reported.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestAppCommandLine)
+#include "tst_app_command_line.moc"

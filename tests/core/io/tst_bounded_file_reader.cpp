@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "io/bounded_file_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(FileReadStatus)
+
+class TestBoundedFileReader : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString make(const QString &kind)
+    {
+        const QString path = m_dir.filePath(kind);
+        if (kind.startsWith(QLatin1Char('/')))
+            return kind;
+        if (kind == QLatin1String("folder")) {
+            QDir().mkpath(path);
+        } else if (kind == QLatin1String("pipe")) {
+            if (!QFile::exists(path))
+                ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        } else if (kind.startsWith(QLatin1String("bytes-"))) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QByteArray(kind.mid(6).toInt(), 'q'));
+        } else if (kind == QLatin1String("sparse")) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.resize(qint64(4) * 1024 * 1024 * 1024);
+        }
+        return path;
+    }
+
+private slots:
+    void readsOrRefuses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<FileReadStatus>("status");
+        QTest::addColumn<QString>("errorPart");
+        QTest::newRow("empty file") << "bytes-0" << qint64(10) << FileReadStatus::Ok << QString();
+        QTest::newRow("exactly the cap") << "bytes-10" << qint64(10) << FileReadStatus::Ok << QString();
+        QTest::newRow("one byte above the cap")
+            << "bytes-11" << qint64(10) << FileReadStatus::TooLarge << "File too large";
+        QTest::newRow("sparse 4 GB") << "sparse" << kMaxPhotoFileBytes << FileReadStatus::TooLarge
+                                     << "at most 256.0 MB";
+        QTest::newRow("missing") << "nothing-here" << qint64(10) << FileReadStatus::Missing << "No such file";
+        QTest::newRow("folder") << "folder" << qint64(10) << FileReadStatus::NotRegular << "a folder";
+        QTest::newRow("named pipe") << "pipe" << qint64(10) << FileReadStatus::NotRegular << "a named pipe";
+        QTest::newRow("endless device") << "/dev/zero" << qint64(10) << FileReadStatus::NotRegular << "a device";
+        // The kernel reports size 0 for this file although it has content: the cap holds
+        // while reading, not only before.
+        QTest::newRow("size unknown before reading")
+            << "/proc/self/maps" << qint64(64) << FileReadStatus::TooLarge << "File too large";
+        QTest::newRow("below a file") << "bytes-1/child" << qint64(10) << FileReadStatus::Unreadable
+                                      << "Not a directory";
+    }
+    void readsOrRefuses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, cap);
+        QFETCH(FileReadStatus, status);
+        QFETCH(QString, errorPart);
+        if (kind.endsWith(QLatin1String("/child")))
+            make(kind.section(QLatin1Char('/'), 0, 0));
+        const QString path = make(kind);
+        const FileReadResult probe = checkBoundedFile(path, cap);
+        const FileReadResult read = readBoundedFile(path, cap);
+        QCOMPARE(read.status, status);
+        QVERIFY2(read.error.contains(errorPart), qPrintable(read.error));
+        QCOMPARE(read.error.isEmpty(), read.ok());
+        if (read.ok())
+            QCOMPARE(read.bytes, QByteArray(kind.mid(6).toInt(), 'q'));
+        else
+            QVERIFY(read.bytes.isEmpty());
+        // The check without opening agrees wherever it can know.
+        if (kind != QLatin1String("/proc/self/maps"))
+            QCOMPARE(probe.status, status);
+    }
+
+    void readsAWholeFileOfUnknownSizeWithinTheCap()
+    {
+        const FileReadResult read = readBoundedFile(QStringLiteral("/proc/self/status"), 1024 * 1024);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY(read.bytes.startsWith("Name:"));
+        QVERIFY(read.bytes.contains("VmRSS"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBoundedFileReader)
+#include "tst_bounded_file_reader.moc"

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Usage: check_installed_tree.sh BUILD_DIR APP_ID PHOTO
+# Installs BUILD_DIR into a temporary prefix and checks the installed tree: both programs
+# run from there, the desktop entry and the metainfo validate, the icon set is complete,
+# the man pages render, and the shell completions load and know every option and colour.
+set -uo pipefail
+
+build=$1 id=$2 photo=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log" >&2; exit 1; }
+share=$prefix/share
+
+# Both programs, from the prefix. The app answers --version without a display or a home.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/nohome" "$prefix/bin/quillmar" --version) ||
+    fail "quillmar --version exited with $?"
+[[ $version =~ ^quillmar\ [0-9]+\.[0-9]+\.[0-9]+\+[0-9]+$ ]] || fail "quillmar --version printed '$version'"
+[ ! -e "$work/nohome" ] || fail "quillmar --version created $work/nohome"
+stamp_version=$("$prefix/bin/quillmar-stamp" --version) || fail "quillmar-stamp --version exited with $?"
+[ "$stamp_version" = "quillmar-stamp ${version#quillmar }" ] ||
+    fail "quillmar-stamp --version printed '$stamp_version', the app '$version'"
+mkdir -p "$work/out"
+"$prefix/bin/quillmar-stamp" -q -t "installed" -c Red -o "$work/out" "$photo" || fail "quillmar-stamp could not stamp"
+stamped=("$work"/out/*)
+[ ${#stamped[@]} -eq 1 ] && pngcheck -q "${stamped[0]}" >/dev/null || fail "quillmar-stamp wrote no stamped PNG"
+
+# The app itself starts from the prefix (its QML and resources are compiled in) and keeps
+# running until it is told to stop.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" timeout 10 "$prefix/bin/quillmar" >"$work/app.log" 2>&1
+status=$?
+[ $status -eq 124 ] || { fail "quillmar from the prefix ended with $status before being stopped"; cat "$work/app.log" >&2; }
+
+# Desktop entry and metainfo.
+desktop=$share/applications/$id.desktop
+metainfo=$share/metainfo/$id.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate reported problems"
+[ -z "$(desktop-file-validate "$desktop" 2>&1)" ] || fail "desktop-file-validate printed hints"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
+grep -qx "Exec=quillmar %F" "$desktop" || fail "the desktop entry does not start quillmar with files"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || { fail "appstreamcli validate"; cat "$work/appstream.log" >&2; }
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo has another id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another entry"
+grep -q "<release version=\"${version#quillmar }\"" "$metainfo" && fail "the release carries the build number"
+grep -q "<release version=\"$(cut -d+ -f1 <<<"${version#quillmar }")\"" "$metainfo" || fail "no release for this version"
+
+# Icons: the SVG, and a PNG of the right size at every hicolor size.
+[ -s "$share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon"
+for size in 16 22 24 32 48 64 128 256 512; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$id.png
+    if [ ! -s "$png" ]; then
+        fail "no ${size} px icon"
+        continue
+    fi
+    # The PNG header's width and height, big-endian at bytes 16 and 20.
+    read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
+        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+    [ "$width x $height" = "$size x $size" ] || fail "the ${size} px icon is $width x $height"
+done
+
+# Man pages: they render without warnings and document every option of --help.
+for program in quillmar quillmar-stamp; do
+    page=$share/man/man1/$program.1.gz
+    if [ ! -s "$page" ]; then
+        fail "no man page for $program"
+        continue
+    fi
+    rendered=$(MANWIDTH=100 man --warnings -l "$page" 2>"$work/man.err") || fail "man -l $program.1.gz failed"
+    [ ! -s "$work/man.err" ] || { fail "man warned about $program.1.gz"; cat "$work/man.err" >&2; }
+    for option in $("$prefix/bin/$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+        grep -qF -- "$option" <<<"$rendered" || fail "$program(1) does not mention $option"
+    done
+done
+
+# Completions: every long option and every palette colour of quillmar-stamp --help.
+bash_completion=$share/bash-completion/completions/quillmar-stamp
+zsh_completion=$(find "$share/zsh" -name _quillmar-stamp)
+fish_completion=$share/fish/vendor_completions.d/quillmar-stamp.fish
+help=$("$prefix/bin/quillmar-stamp" --help)
+colours=$(sed -n 's/.*Text colour: \(.*\) (any.*/\1/p' <<<"$help" | tr -d ,)
+[ -n "$colours" ] || fail "no colour names found in quillmar-stamp --help"
+for script in "$bash_completion" "$zsh_completion" "$fish_completion"; do
+    [ -s "$script" ] || { fail "missing completion $script"; continue; }
+    for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+        grep -qE -- "(^|[^a-z-])(${option}|-l ${option#--})([^a-z-]|$)" "$script" ||
+            fail "${script##*/} does not complete $option"
+    done
+    for colour in $colours; do
+        grep -qw -- "$colour" "$script" || fail "${script##*/} does not offer the colour $colour"
+    done
+done
+zsh -n "$zsh_completion" || fail "the zsh completion does not parse"
+fish -n "$fish_completion" || fail "the fish completion does not parse"
+
+# The bash completion loads in a non-interactive shell and completes a colour name.
+completed=$(bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    complete -p quillmar-stamp >/dev/null || exit 1
+    complete_line() {
+        COMP_LINE=$1 COMP_POINT=${#1}
+        read -ra COMP_WORDS <<<"$2"
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMPREPLY=()
+        _quillmar_stamp
+        echo "${COMPREPLY[*]}"
+    }
+    complete_line "quillmar-stamp -q --color Re" "quillmar-stamp -q --color Re"
+    complete_line "quillmar-stamp --color=Bl" "quillmar-stamp --color = Bl"
+    complete_line "quillmar-stamp --qu" "quillmar-stamp --qu"
+' bash "$bash_completion") || fail "the bash completion did not load"
+[ "$completed" = $'Red\nBlack Blue\n--quiet' ] || fail "bash completed '$completed'"
+
+# Nothing installed points back into the build tree.
+if grep -rlI --exclude-dir=bin -- "$build" "$prefix" >"$work/leaks"; then
+    fail "installed files name the build folder: $(cat "$work/leaks")"
+fi
+
+[ $failures -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "installed tree in order: $(find "$prefix" -type f | wc -l) files"
