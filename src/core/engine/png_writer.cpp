@@ -194,38 +194,45 @@ void copyRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uch
     }
 }
 
-// Raw bytes of a band compressed both ways to choose between filtered and unfiltered rows.
+// Raw bytes at the start of each band that decide how it is compressed.
 constexpr qsizetype kTrialBytes = 512 * 1024;
 
 // One band of rows, filtered as measured or as forced, compressed into a chunk of the
-// image's zlib stream.
+// image's zlib stream. The band's first rows tell noise from smooth content, and for
+// smooth content whether filtering pays: the rest of the band is filtered only when it
+// does.
 DeflateChunk encodeBand(
     const QImage &image, bool withAlpha, int firstRow, int endRow, bool last, const PngEncoding &encoding)
 {
-    const qsizetype rawSize = (qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1) * (endRow - firstRow);
-    std::unique_ptr<uchar[]> filtered;
-    bool noisy = false;
-    if (encoding.rows != PngRows::Unfiltered) {
-        filtered.reset(new uchar[size_t(rawSize)]);
-        noisy = double(filterRows(image, withAlpha, firstRow, endRow, filtered.get())) / double(rawSize)
-            >= kNoisyMeanCost;
-    }
-    std::unique_ptr<uchar[]> unfiltered;
-    if (encoding.rows == PngRows::Unfiltered || (!encoding.rows && !noisy)) {
-        unfiltered.reset(new uchar[size_t(rawSize)]);
-        copyRows(image, withAlpha, firstRow, endRow, unfiltered.get());
-    }
-    const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
-    if (!filtered || !unfiltered)
-        return deflateChunk(filtered ? filtered.get() : unfiltered.get(), rawSize, method, last);
+    const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
+    const qsizetype rawSize = rowBytes * (endRow - firstRow);
+    const auto unfilteredRows = [&] {
+        std::unique_ptr<uchar[]> rows(new uchar[size_t(rawSize)]);
+        copyRows(image, withAlpha, firstRow, endRow, rows.get());
+        return rows;
+    };
+    if (encoding.rows == PngRows::Unfiltered)
+        return deflateChunk(unfilteredRows().get(), rawSize, encoding.method.value_or(kSmoothDeflate), last);
 
-    // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate, filtered
-    // ones on a plain photo. The fastest method on the band's first rows ranks the two as
-    // slower ones do on the whole band, for a small part of their time.
-    const qsizetype sample = std::min(rawSize, kTrialBytes);
-    const bool useFiltered = deflateChunk(filtered.get(), sample, kNoisyDeflate, false).size
-        <= deflateChunk(unfiltered.get(), sample, kNoisyDeflate, false).size;
-    return deflateChunk(useFiltered ? filtered.get() : unfiltered.get(), rawSize, method, last);
+    const int sampleEnd = std::min(endRow, firstRow + int(std::max(qsizetype(1), kTrialBytes / rowBytes)));
+    const qsizetype sampleSize = rowBytes * (sampleEnd - firstRow);
+    std::unique_ptr<uchar[]> filtered(new uchar[size_t(rawSize)]);
+    const bool noisy
+        = double(filterRows(image, withAlpha, firstRow, sampleEnd, filtered.get())) / double(sampleSize) >= kNoisyMeanCost;
+    const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
+    if (!encoding.rows && !noisy) {
+        // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate,
+        // filtered ones on a plain photo. The fastest method on the sample ranks the two
+        // as slower ones do on the whole band, for a small part of their time.
+        std::unique_ptr<uchar[]> unfiltered = unfilteredRows();
+        if (deflateChunk(unfiltered.get(), sampleSize, kNoisyDeflate, false).size
+            < deflateChunk(filtered.get(), sampleSize, kNoisyDeflate, false).size) {
+            filtered.reset();
+            return deflateChunk(unfiltered.get(), rawSize, method, last);
+        }
+    }
+    filterRows(image, withAlpha, sampleEnd, endRow, filtered.get() + sampleSize);
+    return deflateChunk(filtered.get(), rawSize, method, last);
 }
 
 // The colour space as a PNG chunk's type and data: sRGB, an ICC profile, or nothing.

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-// From this mean magnitude of the filtered bytes (read as signed) on, a band of rows is
+// From this mean magnitude of the filtered bytes (read as signed) of its first rows on, a band is
 // sensor noise: kNoisyDeflate is as small as any method there and row filters beat
 // unfiltered rows. Below it the band is smooth and gets kSmoothDeflate. Figures in
 // bench/README.md.

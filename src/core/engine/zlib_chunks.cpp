@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 constexpr int kWindowBits = 15;
@@ -90,19 +91,73 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
 };
 
+// The bytes an empty stored block adds after the stream's last bit: up to one byte for
+// its 3-bit header and the padding, then LEN and NLEN.
+constexpr qsizetype kSyncFlushBytes = 5;
+
+// The bits inflate has taken in but not used yet.
+int unreadBits(const z_stream &stream) { return stream.data_type & 63; }
+
+// Turns a raw deflate stream that ends with a final block into one that can be followed
+// by another chunk: the final block's BFINAL bit is cleared, and an empty stored block
+// ends the stream on a byte boundary, as a sync flush does. zlib's inflate, stopping at
+// every block boundary, tells where the last block starts and where the stream ends.
+// `chunk.data` must have room for kSyncFlushBytes more bytes.
+void endWithSyncFlush(DeflateChunk &chunk)
+{
+    z_stream stream {};
+    if (inflateInit2(&stream, -kWindowBits) != Z_OK)
+        throw std::bad_alloc();
+    std::vector<uchar> sink(size_t(1) << 16);
+    stream.next_in = chunk.data.get();
+    stream.avail_in = uInt(chunk.size);
+    qint64 lastBlockBit = 0;
+    qint64 endBit = -1;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = sink.data();
+        stream.avail_out = uInt(sink.size());
+        result = inflate(&stream, Z_BLOCK);
+        // Stopped at the end of a block: the next block's header follows, or after the
+        // final block, the padding (which the next call discards).
+        if (result == Z_OK && (stream.data_type & 128)) {
+            const qint64 bit = qint64(stream.total_in) * 8 - unreadBits(stream);
+            if (stream.data_type & 64)
+                endBit = bit;
+            else
+                lastBlockBit = bit;
+        }
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END || endBit < 0 || (endBit + 7) / 8 != chunk.size)
+        throw std::runtime_error("libdeflate wrote a stream zlib cannot read back");
+
+    uchar *data = chunk.data.get();
+    data[lastBlockBit / 8] &= uchar(~(1u << (lastBlockBit % 8)));
+    const int usedBits = int(endBit % 8);
+    if (usedBits != 0)
+        data[chunk.size - 1] &= uchar((1u << usedBits) - 1); // zero padding, whatever was there
+    // The stored block's header (three zero bits) fits in the padding when it has room.
+    if (usedBits == 0 || usedBits > 5)
+        data[chunk.size++] = 0;
+    const uchar lengths[4] = { 0x00, 0x00, 0xFF, 0xFF };
+    std::memcpy(data + chunk.size, lengths, sizeof(lengths));
+    chunk.size += qsizetype(sizeof(lengths));
+}
+
 DeflateChunk libdeflateChunk(const uchar *raw, qsizetype rawSize, int level, bool last)
 {
-    if (!last)
-        throw std::invalid_argument("libdeflate compresses whole streams only");
     const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(level));
     if (!compressor)
         throw std::invalid_argument("libdeflate has levels 1 to 12");
     const auto bound = qsizetype(libdeflate_deflate_compress_bound(compressor.get(), size_t(rawSize)));
-    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
+    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound + kSyncFlushBytes)]), 0, rawSize };
     chunk.size = qsizetype(
         libdeflate_deflate_compress(compressor.get(), raw, size_t(rawSize), chunk.data.get(), size_t(bound)));
     if (chunk.size == 0)
         throw std::runtime_error("libdeflate failed");
+    if (!last)
+        endWithSyncFlush(chunk);
     return chunk;
 }
 } // namespace

@@ -16,8 +16,9 @@ struct DeflateMethod {
     enum class Library {
         IsaL, // Intel ISA-L, levels 0 to 3
         Zlib, // zlib, levels 1 to 9
-        // libdeflate, levels 1 to 12; whole streams only: libdeflate 1.14 cannot end a
-        // chunk with a flush, so its output cannot be followed by another chunk.
+        // libdeflate, levels 1 to 12. Version 1.14 always ends with a final block, so a
+        // chunk that is not the last is read back once to turn that block into an
+        // ordinary one and end it with a sync flush.
         Libdeflate,
     };
     Library library = Library::IsaL;
@@ -29,7 +30,7 @@ struct DeflateMethod {
 inline constexpr DeflateMethod kNoisyDeflate { DeflateMethod::Library::IsaL, 1 };
 // Smooth rows, chosen from the measurements in bench/README.md: the fastest method whose
 // file stays within a few per cent of the smallest default writer's.
-inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::IsaL, 3 };
+inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::Libdeflate, 6 };
 
 struct DeflateChunk {
     std::unique_ptr<uchar[]> data;

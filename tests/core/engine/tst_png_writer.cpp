@@ -101,9 +101,14 @@ private slots:
         QTest::newRow("RGB noise, fast, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << fast;
         QTest::newRow("RGB noise, thorough, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << thorough;
         QTest::newRow("RGB noise, zlib, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << zlib;
-        QTest::newRow("RGB, libdeflate, one band") << noise(301, 70, QImage::Format_RGB32) << 2
-                                                   << PngEncoding { DeflateMethod { DeflateMethod::Library::Libdeflate, 4 },
-                                                          PngRows::Filtered, 70 };
+        // libdeflate's final blocks end at every bit position over enough bands.
+        const DeflateMethod libdeflate { DeflateMethod::Library::Libdeflate, 6 };
+        QTest::newRow("RGB noise, libdeflate, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2
+                                                          << PngEncoding { libdeflate, PngRows::Filtered, 7 };
+        QTest::newRow("RGB, libdeflate, one row per band") << shiftedTexture(97, 45) << 2
+                                                           << PngEncoding { libdeflate, PngRows::Unfiltered, 1 };
+        QTest::newRow("RGBA, libdeflate, bands of three") << noise(33, 40, QImage::Format_ARGB32) << 6
+                                                          << PngEncoding { libdeflate, PngRows::Filtered, 3 };
         QTest::newRow("RGBA, zlib, odd bands") << noise(77, 130, QImage::Format_ARGB32) << 6 << zlib;
         QTest::newRow("RGB, one row per band, unfiltered") << shiftedTexture(97, 45) << 2 << unfiltered;
         QTest::newRow("RGB, smaller than one band") << shiftedTexture(120, 5) << 2 << PngEncoding { {}, {}, 64 };
