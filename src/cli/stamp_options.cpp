@@ -103,7 +103,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption format(QStringLiteral("format"),
         QStringLiteral("Output format: png (lossless, keeps the source's extension in the name), jpeg or webp "
                        "(much smaller, named .jpg or .webp). Default: png."),
-        QStringLiteral("png|jpeg|webp"), QStringLiteral("png"));
+        QStringLiteral("FORMAT"), QStringLiteral("png"));
     const QCommandLineOption quality(QStringLiteral("quality"),
         QStringLiteral("Quality of jpeg and webp output, 1 to 100. Default: %1.").arg(kDefaultLossyQuality),
         QStringLiteral("1..100"));
