@@ -11,7 +11,7 @@ STAMP="$BUILD/src/cli/quillmar-stamp"
 RUNS="${RUNS:-5}"
 export QT_QPA_PLATFORM=offscreen
 
-tools=(libvips-tools imagemagick hyperfine time)
+tools=(libvips-tools imagemagick hyperfine time optipng)
 missing=()
 for pkg in "${tools[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -39,12 +39,13 @@ set(CMAKE_CXX_STANDARD 20)
 find_package(Qt6 REQUIRED COMPONENTS Gui Concurrent)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+pkg_check_modules(ENGINE_LIBS REQUIRED IMPORTED_TARGET libisal zlib libheif libjpeg)
 add_executable(qt_png_helper "$ROOT/bench/qt_png_helper.cpp")
 target_include_directories(qt_png_helper PRIVATE "$ROOT/src/core" "$BUILD/generated")
-target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE)
+target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::ENGINE_LIBS)
 CMAKE
 cmake -S "$WORK/helper" -B "$WORK/helper/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$WORK/helper/build" >/dev/null
+cmake --build "$WORK/helper/build" >"$WORK/helper.log" 2>&1 || { cat "$WORK/helper.log" >&2; exit 1; }
 HELPER="$WORK/helper/build/qt_png_helper"
 
 # Two deterministic 4000 x 3000 photos: smooth gradients, and the same with sensor noise.
@@ -63,12 +64,17 @@ BASE_KB=$(peak_kb "$STAMP" --version)
 
 median() { python3 -c 'import json,sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"; }
 time_cmd() { # name, prepare, command
-    hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" >/dev/null 2>&1
+    if ! hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "$2" --export-json "$WORK/$1.json" "$3" \
+        >"$WORK/$1.log" 2>&1; then
+        cat "$WORK/$1.log" >&2
+        return 1
+    fi
     median "$WORK/$1.json"
 }
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/ {print $2}') GB"
-echo "Deflate levels of our PNG writer (seconds, bytes):"
+echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Our PNG writer on the stamped photo, per forced compressor and row mode (seconds, bytes):"
 for photo in smooth noisy; do
     echo "  $photo:"; "$HELPER" levels "$photo.jpg" 2>/dev/null | sed 's/^/    /'
 done
@@ -97,6 +103,18 @@ for photo in smooth noisy; do
             "$(python3 -c "print('%.2f' % (${T[$k]} / ${T["vips copy"]}))")" "${S[$k]}" \
             "$(python3 -c "print('%.3f' % (${S[$k]} / $min))")" "$((${M[$k]} / 1024))"
     done
+    # The honest size comparison: the same stamped pixels written by each encoder.
+    ours="$WORK/stamped-$photo.png"; cp "$WORK"/o/* "$ours"
+    vips copy "$ours" "$WORK/same-vips.png"
+    $CONVERT "$ours" "$WORK/same-im.png"
+    "$HELPER" plain "$ours" "$WORK/same-qt.png"
+    optipng -quiet -force -o2 -out "$WORK/same-optipng.png" "$ours"
+    smin=$(stat -c %s "$WORK/same-vips.png" "$WORK/same-im.png" "$WORK/same-qt.png" | sort -n | head -1)
+    echo "same stamped pixels (bytes, vs smallest default writer):"
+    for f in "stamped-$photo" same-vips same-im same-qt same-optipng; do
+        sz=$(stat -c %s "$WORK/$f.png")
+        printf '  %-22s %12s %8s\n' "$f" "$sz" "$(python3 -c "print('%.4f' % ($sz / $smin))")"
+    done
     echo "quillmar-stamp peak above baseline: $(((${M["quillmar-stamp"]} - BASE_KB) / 1024)) MB = $(python3 -c "print('%.2f' % ((${M["quillmar-stamp"]} - $BASE_KB) * 1024 / $RASTER))") x raster (${RASTER} bytes)"
     unset T S M
     echo
@@ -110,3 +128,4 @@ par_s=$(time_cmd batch-par "rm -rf $WORK/o; mkdir -p $WORK/o" "$PAR")
 echo "nine single runs one after another: ${seq_s} s"
 echo "one run with --jobs 2:               ${par_s} s"
 echo "speed-up: $(python3 -c "print('%.2f' % ($seq_s / $par_s))")x"
+echo "Load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

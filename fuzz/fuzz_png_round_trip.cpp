@@ -48,6 +48,16 @@ QImage imageFrom(const uint8_t *data, size_t size)
     }
     return image;
 }
+
+// Every way the writer may compress, forced or chosen, in bands of one to three rows or its own.
+PngEncoding encodingFrom(uint8_t byte)
+{
+    using Library = DeflateMethod::Library;
+    const std::optional<DeflateMethod> methods[] = { std::nullopt, DeflateMethod { Library::IsaL, byte % 4 },
+        DeflateMethod { Library::Zlib, 1 + byte % 9 } };
+    const std::optional<PngRows> rows[] = { std::nullopt, PngRows::Filtered, PngRows::Unfiltered };
+    return PngEncoding { methods[byte % 3], rows[byte / 3 % 3], byte / 9 % 4 };
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -63,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 4)
         return 0;
     const QImage image = imageFrom(data, size);
-    const QByteArray png = encodePng(image, data[3] % 13);
+    const QByteArray png = encodePng(image, encodingFrom(data[3]));
     if (png.isEmpty())
         fuzzFinding("no PNG for a valid image");
     const QImage decoded = QImage::fromData(png, "PNG");

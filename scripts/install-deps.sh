@@ -13,7 +13,7 @@ PACKAGES=(
     qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick-shapes qml6-module-qttest
-    libdeflate-dev
+    libdeflate-dev libisal-dev zlib1g-dev libheif-dev libjpeg-dev
     # Chinese watermarks and labels need a CJK-capable font.
     fonts-wqy-microhei fonts-dejavu-core
     # Tests: PNG validation and a real X server for window tests.

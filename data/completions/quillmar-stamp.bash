@@ -24,7 +24,11 @@ _quillmar_stamp()
             COMPREPLY=("${COMPREPLY[@]// /\\ }")
             return
             ;;
-        -t | --text | --opacity | --font-size | --text-gap | --row-gap | -j | --jobs)
+        --format)
+            COMPREPLY=($(compgen -W 'png jpeg webp' -- "$cur"))
+            return
+            ;;
+        -t | --text | --opacity | --font-size | --text-gap | --row-gap | -j | --jobs | --quality)
             # A value of the user's own: nothing to offer.
             return
             ;;
@@ -34,12 +38,12 @@ _quillmar_stamp()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --help-all --version --text= --color= --opacity=
-            --font= --font-size= --text-gap= --row-gap= --out= --jobs= --quiet
+            --font= --font-size= --text-gap= --row-gap= --out= --jobs= --format= --quality= --quiet
             -h -v -t -c -o -j -q' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
 
-    _filedir '@(jpg|jpeg|png|bmp|gif|webp|tif|tiff|apng)'
+    _filedir '@(jpg|jpeg|png|bmp|gif|webp|tif|tiff|apng|heic|heif|avif)'
 } &&
     complete -F _quillmar_stamp quillmar-stamp

@@ -13,4 +13,6 @@ complete -c quillmar-stamp -l text-gap -x -d 'Gap between copies in a row, in pi
 complete -c quillmar-stamp -l row-gap -x -d 'Gap between rows, in pixels'
 complete -c quillmar-stamp -s o -l out -x -a '(__fish_complete_directories)' -d 'Folder for the stamped files'
 complete -c quillmar-stamp -s j -l jobs -x -d 'Photos stamped at the same time'
+complete -c quillmar-stamp -l format -x -a 'png jpeg webp' -d 'Output format'
+complete -c quillmar-stamp -l quality -x -d 'Quality of jpeg and webp output, 1 to 100'
 complete -c quillmar-stamp -s q -l quiet -d 'Report failures only'

@@ -3,11 +3,13 @@
 
 #include "app/app_manager.h"
 #include "app/error_reporting.h"
+#include "engine/heif_decoder.h"
 #include "home/home_page_state.h"
 #include "home/image_list_model.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QQmlApplicationEngine>
@@ -45,6 +47,13 @@ void printLine(FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
+// Enough of a file to tell its format: Qt has no reader to ask for HEIF.
+QByteArray fileHeader(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+}
+
 // Only the header is read: the whole file is read once, by the same reader as a pick.
 QString whyNotAPhoto(const QString &path)
 {
@@ -55,7 +64,7 @@ QString whyNotAPhoto(const QString &path)
         return QStringLiteral("not a regular file");
     if (!info.isReadable())
         return QStringLiteral("permission denied");
-    if (!QImageReader(path).canRead())
+    if (!QImageReader(path).canRead() && !isHeif(fileHeader(path)))
         return QStringLiteral("not an image this app can open");
     return {};
 }
@@ -71,7 +80,7 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP or TIFF)."), QStringLiteral("[FILE...]"));
+        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP, TIFF, HEIC or AVIF)."), QStringLiteral("[FILE...]"));
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());

@@ -100,7 +100,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("N"));
     const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") },
         QStringLiteral("Report failures only: no progress lines, no summary."));
-    parser.addOptions({ text, color, opacity, font, fontSize, textGap, rowGap, outDir, jobs, quiet });
+    const QCommandLineOption format(QStringLiteral("format"),
+        QStringLiteral("Output format: png (lossless, keeps the source's extension in the name), jpeg or webp "
+                       "(much smaller, named .jpg or .webp). Default: png."),
+        QStringLiteral("FORMAT"), QStringLiteral("png"));
+    const QCommandLineOption quality(QStringLiteral("quality"),
+        QStringLiteral("Quality of jpeg and webp output, 1 to 100. Default: %1.").arg(kDefaultLossyQuality),
+        QStringLiteral("1..100"));
+    parser.addOptions({ text, color, opacity, font, fontSize, textGap, rowGap, outDir, jobs, quiet, format, quality });
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Photos to stamp."), QStringLiteral("FILE..."));
 
     if (!parser.parse(arguments))
@@ -163,6 +170,21 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         if (!ok || options.jobs < 1)
             return usageError(QStringLiteral("--jobs must be a whole number of at least 1, got \"%1\".")
                                   .arg(parser.value(jobs)));
+    }
+
+    const auto formatKind = outputFormatKind(parser.value(format));
+    if (!formatKind)
+        return usageError(QStringLiteral("--format must be png, jpeg or webp, got \"%1\".").arg(parser.value(format)));
+    options.format.kind = *formatKind;
+    options.format.quality = kDefaultLossyQuality;
+    if (parser.isSet(quality)) {
+        if (options.format.kind == OutputFormat::Kind::Png)
+            return usageError(QStringLiteral("--quality applies to jpeg and webp output only: PNG is lossless."));
+        bool ok = false;
+        options.format.quality = parser.value(quality).toInt(&ok);
+        if (!ok || options.format.quality < 1 || options.format.quality > 100)
+            return usageError(QStringLiteral("--quality must be a whole number from 1 to 100, got \"%1\".")
+                                  .arg(parser.value(quality)));
     }
 
     options.outDir = parser.value(outDir);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/output_format.h"
 #include "models/qm_color.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct StampOptions {
     int jobs = 1;
     bool quiet = false;
     QStringList files;
+    OutputFormat format; // PNG unless --format says otherwise
 };
 
 struct ParsedCommandLine {

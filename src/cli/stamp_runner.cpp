@@ -7,8 +7,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
 
 namespace {
 // Where one photo went, or why it did not.
@@ -28,9 +33,9 @@ NewFileResult stampFile(const StampOptions &options, const QString &path)
     params.textGap = options.textGap;
     params.rowGap = options.rowGap;
     try {
-        const std::optional<ReturnWrapper> result = addWatermarkV2(params);
+        const std::optional<ReturnWrapper> result = encodeStamped(stampWatermark(params), params.name, options.format);
         if (!result)
-            return { {}, QStringLiteral("the PNG encoder produced no data") };
+            return { {}, QStringLiteral("the encoder produced no data") };
         return writeNewFile(options.outDir, result->name, result->bytes);
     } catch (const std::exception &error) {
         return { {}, QString::fromUtf8(error.what()) };
@@ -49,23 +54,33 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
     int completed = 0;
     int failed = 0;
     const auto total = int(options.files.size());
-    QThreadPool pool;
-    pool.setMaxThreadCount(options.jobs);
-    for (const QString &path : options.files) {
-        // Progress lines come in the order photos finish, numbered as they do.
-        pool.start([&, path] {
-            const NewFileResult result = stampFile(options, path);
-            QMutexLocker lock(&mutex);
-            ++completed;
-            if (!result.ok()) {
-                ++failed;
-                report(QStringLiteral("[%1/%2] %3: failed: %4").arg(completed).arg(total).arg(path, result.error));
-            } else if (!options.quiet) {
-                report(QStringLiteral("[%1/%2] %3 -> %4").arg(completed).arg(total).arg(path, result.path));
+    // `jobs` workers on the global pool, each taking the next photo: the PNG writer's bands
+    // run on the same pool's idle threads, so a batch that keeps every core busy gets no
+    // extra threads while a single photo gets all the cores.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(std::max(pool->maxThreadCount(), options.jobs));
+    std::atomic<int> next { 0 };
+    const int workers = std::min(options.jobs, total);
+    QSemaphore finished;
+    for (int worker = 0; worker < workers; ++worker) {
+        pool->start([&] {
+            for (int index; (index = next.fetch_add(1)) < total;) {
+                const QString &path = options.files.at(index);
+                const NewFileResult result = stampFile(options, path);
+                // Progress lines come in the order photos finish, numbered as they do.
+                QMutexLocker lock(&mutex);
+                ++completed;
+                if (!result.ok()) {
+                    ++failed;
+                    report(QStringLiteral("[%1/%2] %3: failed: %4").arg(completed).arg(total).arg(path, result.error));
+                } else if (!options.quiet) {
+                    report(QStringLiteral("[%1/%2] %3 -> %4").arg(completed).arg(total).arg(path, result.path));
+                }
             }
+            finished.release();
         });
     }
-    pool.waitForDone();
+    finished.acquire(workers);
 
     if (!options.quiet) {
         report(failed == 0 ? QStringLiteral("Stamped %1 of %1 photo(s).").arg(total)

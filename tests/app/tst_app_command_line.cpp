@@ -160,6 +160,12 @@ private slots:
                                 << QStringList { "folder: not a regular file" };
         QTest::newRow("photo named like text")
             << QStringList { "photo.txt" } << 9 << QStringList { "photo.txt" } << QStringList {};
+        QTest::newRow("iPhone and AVIF photos")
+            << QStringList { "iphone.heic", "notes.txt", "phone.avif" } << 9
+            << QStringList { "iphone.heic", "phone.avif" }
+            << QStringList { "notes.txt: not an image this app can open" };
+        QTest::newRow("truncated HEIC is still offered, as a damaged JPEG is")
+            << QStringList { "truncated.heic" } << 9 << QStringList { "truncated.heic" } << QStringList {};
         QTest::newRow("beyond the room left")
             << QStringList { "a.jpg", "notes.txt", "b.png", "c.bmp" } << 2 << QStringList { "a.jpg", "b.png" }
             << QStringList { "notes.txt: not an image this app can open",
@@ -181,6 +187,10 @@ private slots:
             QImage(m_dir.filePath(QStringLiteral("a.jpg"))).save(m_dir.filePath(QStringLiteral("photo.txt")), "PNG"));
         textFile(QStringLiteral("notes.txt"));
         QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
+        const QDir fixtures(QStringLiteral(QUILLMAR_TEST_DATA "/engine"));
+        QFile::copy(fixtures.filePath(QStringLiteral("sideways_rot90.heic")), m_dir.filePath(QStringLiteral("iphone.heic")));
+        QFile::copy(fixtures.filePath(QStringLiteral("sideways_rot90.avif")), m_dir.filePath(QStringLiteral("phone.avif")));
+        QFile::copy(fixtures.filePath(QStringLiteral("truncated.heic")), m_dir.filePath(QStringLiteral("truncated.heic")));
 
         QStringList paths;
         for (const QString &name : names)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +172,48 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.out.contains(stdoutPart), qPrintable(run.out));
         QVERIFY2(run.err.contains(stderrPart), qPrintable(run.err));
+    }
+
+    // Each format against each kind of source name: the name the result gets and what
+    // its bytes are. PNG keeps the source's extension, as it always has.
+    void formatOption_data()
+    {
+        QTest::addColumn<QStringList>("formatArguments");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("expectedName");
+        QTest::addColumn<QByteArray>("magic");
+        const QString time = QStringLiteral(R"(_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)");
+        const QByteArray png("\x89PNG"), jpeg("\xFF\xD8\xFF"), webp("RIFF");
+        QTest::newRow("png, .jpg source") << QStringList {} << "id.jpg" << "id" + time + R"(\.jpg)" << png;
+        QTest::newRow("png, no extension") << QStringList { "--format", "png" } << "scan" << "scan" + time << png;
+        QTest::newRow("jpeg, .png source") << QStringList { "--format", "jpeg" } << "card.png" << "card" + time + R"(\.jpg)"
+                                           << jpeg;
+        QTest::newRow("jpeg, .JPEG source, dotted stem") << QStringList { "--format", "jpeg", "--quality", "60" }
+                                                         << "a.b.JPEG" << R"(a\.b)" + time + R"(\.jpg)" << jpeg;
+        QTest::newRow("jpeg, no extension") << QStringList { "--format", "jpeg" } << "scan" << "scan" + time + R"(\.jpg)"
+                                            << jpeg;
+        QTest::newRow("webp, .jpg source") << QStringList { "--format", "webp" } << "id.jpg" << "id" + time + R"(\.webp)"
+                                           << webp;
+    }
+    void formatOption()
+    {
+        QFETCH(QStringList, formatArguments);
+        QFETCH(QString, source);
+        QFETCH(QString, expectedName);
+        QFETCH(QByteArray, magic);
+        const QString photo = writePhoto(source, QSize(160, 90));
+        const QString folder = QStringLiteral("out-") + QString::number(QRandomGenerator::global()->generate());
+        const Run run = stamp(QStringList { "--text", "ID", "--quiet", "--out", folder } + formatArguments + QStringList { photo });
+        QCOMPARE(run.exitCode, 0);
+        const QStringList files = outputs(folder);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + expectedName + QLatin1Char('$')).match(files.first()).hasMatch(),
+            qPrintable(files.first()));
+        QFile file(m_dir.filePath(folder + QLatin1Char('/') + files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith(magic));
+        QCOMPARE(QImage::fromData(bytes).size(), QSize(160, 90));
     }
 };
 

@@ -138,6 +138,44 @@ private slots:
         QVERIFY(help.message.contains(QLatin1String("--text")));
         QCOMPARE(parseCommandLine({ "quillmar-stamp", "--version" }).action, Action::Version);
     }
+
+    // --format and --quality: parsed into the output format, or a usage error naming them.
+    void outputFormat_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::optional<OutputFormat>>("expected");
+        using Kind = OutputFormat::Kind;
+        QTest::newRow("default png") << QStringList {} << std::optional(OutputFormat { Kind::Png, 90 });
+        QTest::newRow("jpeg, default quality") << QStringList { "--format", "jpeg" }
+                                               << std::optional(OutputFormat { Kind::Jpeg, 90 });
+        QTest::newRow("JPG, any case") << QStringList { "--format", "JPG" } << std::optional(OutputFormat { Kind::Jpeg, 90 });
+        QTest::newRow("webp at 75") << QStringList { "--format", "webp", "--quality", "75" }
+                                    << std::optional(OutputFormat { Kind::WebP, 75 });
+        QTest::newRow("jpeg at 1") << QStringList { "--format", "jpeg", "--quality", "1" }
+                                   << std::optional(OutputFormat { Kind::Jpeg, 1 });
+        QTest::newRow("quality 0") << QStringList { "--format", "jpeg", "--quality", "0" } << std::optional<OutputFormat>();
+        QTest::newRow("quality 101") << QStringList { "--format", "jpeg", "--quality", "101" }
+                                     << std::optional<OutputFormat>();
+        QTest::newRow("quality not whole") << QStringList { "--format", "jpeg", "--quality", "9.5" }
+                                           << std::optional<OutputFormat>();
+        QTest::newRow("quality for png") << QStringList { "--quality", "80" } << std::optional<OutputFormat>();
+        QTest::newRow("unknown format") << QStringList { "--format", "gif" } << std::optional<OutputFormat>();
+    }
+    void outputFormat()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(std::optional<OutputFormat>, expected);
+        const ParsedCommandLine parsed
+            = parseCommandLine(QStringList { "quillmar-stamp", "--text", "x" } + arguments + QStringList { "a.jpg" });
+        if (!expected) {
+            QCOMPARE(parsed.action, Action::UsageError);
+            QVERIFY2(parsed.message.contains(QLatin1String("--quality")) || parsed.message.contains(QLatin1String("--format")),
+                qPrintable(parsed.message));
+            return;
+        }
+        QCOMPARE(parsed.action, Action::Run);
+        QCOMPARE(parsed.options.format, *expected);
+    }
 };
 
 QTEST_MAIN(TestStampOptions)

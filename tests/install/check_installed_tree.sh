@@ -118,7 +118,7 @@ completed=$(bash --norc --noprofile -c '
     complete_line "quillmar-stamp --color=Bl" "quillmar-stamp --color = Bl"
     complete_line "quillmar-stamp --qu" "quillmar-stamp --qu"
 ' bash "$bash_completion") || fail "the bash completion did not load"
-[ "$completed" = $'Red\nBlack Blue\n--quiet' ] || fail "bash completed '$completed'"
+[ "$completed" = $'Red\nBlack Blue\n--quality= --quiet' ] || fail "bash completed '$completed'"
 
 # Nothing installed points back into the build tree.
 if grep -rlI --exclude-dir=bin -- "$build" "$prefix" >"$work/leaks"; then

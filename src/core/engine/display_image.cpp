@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "display_image.h"
 
+#include "heif_decoder.h"
 #include "image_loader.h"
 #include "watermark_error.h"
 
@@ -10,6 +11,8 @@
 
 QSize uprightImageSize(const QByteArray &bytes)
 {
+    if (isHeif(bytes))
+        return heifUprightSize(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "image_loader.h"
 
+#include "heif_decoder.h"
 #include "watermark_error.h"
 
 #include <QBuffer>
@@ -295,6 +296,10 @@ void checkPlausibleSize(const QSize &size, qint64 fileBytes)
     }
 }
 
+// What decoding a HEIF photo takes per pixel: libheif's YUV planes (up to 4:4:4), its
+// interleaved RGBA conversion, and our copy of that.
+constexpr qint64 kHeifDecodingBytesPerPixel = 11;
+
 // What decoding takes per pixel: the decoder's raster, and as much again for a copy made
 // when turning it upright or converting it.
 qint64 decodingBytesPerPixel(QImage::Format format)
@@ -306,6 +311,17 @@ qint64 decodingBytesPerPixel(QImage::Format format)
 
 LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
 {
+    if (isHeif(bytes)) { // Qt has no HEIF plugin
+        LoadedImage loaded;
+        loaded.image = decodeHeif(bytes, [&](const QSize &declared) {
+            checkPixelCount(declared);
+            checkPlausibleSize(declared, bytes.size());
+            loaded.reservation = MemoryBudget::global().reserve(
+                qint64(declared.width()) * declared.height() * (kHeifDecodingBytesPerPixel + workBytesPerPixel),
+                QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
+        });
+        return loaded;
+    }
     raiseAllocationLimit();
 
     QBuffer buffer;

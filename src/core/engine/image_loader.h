@@ -26,7 +26,8 @@ struct LoadedImage {
 };
 
 // Decodes an image file held in memory, whatever its name says: the format is read from
-// the content and only photo formats are accepted (jpeg, png, bmp, gif, webp, tiff). The
+// the content and only photo formats are accepted (jpeg, png, bmp, gif, webp, tiff, and
+// HEIC/AVIF through heif_decoder.h). The
 // EXIF orientation is applied, so the result has the upright size; of an animation the
 // first frame is returned.
 // Before decoding, the memory for the pixels the header declares plus

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "png_writer.h"
 
-#include <QThread>
+#include "idle_thread_work.h"
+
+#include <QColorSpace>
 
 #include <libdeflate.h>
 
@@ -10,16 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
 constexpr std::array<uchar, 8> kSignature { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
 constexpr uchar kColorTypeRgb = 2;
 constexpr uchar kColorTypeRgba = 6;
-// Fewer rows per thread cost more in start-up than they save.
-constexpr int kMinRowsPerThread = 128;
 
 enum Filter : uchar { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4, FilterCount = 5 };
 
@@ -163,8 +161,9 @@ private:
     std::vector<uchar> m_candidates;
 };
 
-// Filters rows [firstRow, endRow) and adds their cost to `cost`.
-void filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uchar *out, quint64 &cost)
+// Filters rows [firstRow, endRow) into `out` (filter byte + samples each) and returns
+// the sum of their costs.
+quint64 filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uchar *out)
 {
     const int bpp = withAlpha ? 4 : 3;
     const qsizetype rowBytes = qsizetype(image.width()) * bpp;
@@ -175,53 +174,94 @@ void filterRows(const QImage &image, bool withAlpha, int firstRow, int endRow, u
     if (firstRow > 0)
         unpackRow(image, firstRow - 1, withAlpha, prev);
     RowFilter rowFilter(rowBytes, bpp);
+    quint64 cost = 0;
     for (int y = firstRow; y < endRow; ++y) {
         unpackRow(image, y, withAlpha, cur);
-        cost += rowFilter.filter(prev, cur, out + qsizetype(y) * (rowBytes + 1));
+        cost += rowFilter.filter(prev, cur, out + qsizetype(y - firstRow) * (rowBytes + 1));
         std::swap(prev, cur);
     }
+    return cost;
 }
 
-// The filtered rows (filter byte + samples each), as the image data stream wants them
-// before compression, and the sum of their costs. Bands of rows are independent, so they
-// are filtered in parallel.
-struct FilteredRows {
-    std::unique_ptr<uchar[]> data;
-    quint64 cost = 0;
-};
-
-FilteredRows filteredRows(const QImage &image, bool withAlpha, qsizetype size)
+// Rows [firstRow, endRow) as they are, each behind the filter byte None.
+void copyRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uchar *out)
 {
-    FilteredRows rows { std::unique_ptr<uchar[]>(new uchar[size_t(size)]) };
-    const int height = image.height();
-    const int threads = std::clamp(height / kMinRowsPerThread, 1, QThread::idealThreadCount());
-    std::vector<quint64> costs(size_t(threads), 0);
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        helpers.emplace_back(filterRows, std::cref(image), withAlpha, int(qint64(height) * t / threads),
-            int(qint64(height) * (t + 1) / threads), rows.data.get(), std::ref(costs[size_t(t)]));
+    const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3);
+    for (int y = firstRow; y < endRow; ++y) {
+        out[0] = None;
+        unpackRow(image, y, withAlpha, out + 1);
+        out += rowBytes + 1;
     }
-    filterRows(image, withAlpha, 0, height / threads, rows.data.get(), costs[0]);
-    for (std::thread &helper : helpers)
-        helper.join();
-    for (quint64 cost : costs)
-        rows.cost += cost;
-    return rows;
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor *compressor) const { libdeflate_free_compressor(compressor); }
+// Raw bytes at the start of each band that decide how it is compressed.
+constexpr qsizetype kTrialBytes = 512 * 1024;
+
+// One band of rows, filtered as measured or as forced, compressed into a chunk of the
+// image's zlib stream. The band's first rows tell noise from smooth content, and for
+// smooth content whether filtering pays: the rest of the band is filtered only when it
+// does.
+DeflateChunk encodeBand(
+    const QImage &image, bool withAlpha, int firstRow, int endRow, bool last, const PngEncoding &encoding)
+{
+    const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
+    const qsizetype rawSize = rowBytes * (endRow - firstRow);
+    const auto unfilteredRows = [&] {
+        std::unique_ptr<uchar[]> rows(new uchar[size_t(rawSize)]);
+        copyRows(image, withAlpha, firstRow, endRow, rows.get());
+        return rows;
+    };
+    if (encoding.rows == PngRows::Unfiltered)
+        return deflateChunk(unfilteredRows().get(), rawSize, encoding.method.value_or(kSmoothDeflate), last);
+
+    const int sampleEnd = std::min(endRow, firstRow + int(std::max(qsizetype(1), kTrialBytes / rowBytes)));
+    const qsizetype sampleSize = rowBytes * (sampleEnd - firstRow);
+    std::unique_ptr<uchar[]> filtered(new uchar[size_t(rawSize)]);
+    const bool noisy
+        = double(filterRows(image, withAlpha, firstRow, sampleEnd, filtered.get())) / double(sampleSize) >= kNoisyMeanCost;
+    const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
+    if (!encoding.rows && !noisy) {
+        // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate,
+        // filtered ones on a plain photo. The fastest method on the sample ranks the two
+        // as slower ones do on the whole band, for a small part of their time.
+        std::unique_ptr<uchar[]> unfiltered = unfilteredRows();
+        if (deflateChunk(unfiltered.get(), sampleSize, kNoisyDeflate, false).size
+            < deflateChunk(filtered.get(), sampleSize, kNoisyDeflate, false).size) {
+            filtered.reset();
+            return deflateChunk(unfiltered.get(), rawSize, method, last);
+        }
+    }
+    filterRows(image, withAlpha, sampleEnd, endRow, filtered.get() + sampleSize);
+    return deflateChunk(filtered.get(), rawSize, method, last);
+}
+
+// The colour space as a PNG chunk's type and data: sRGB, an ICC profile, or nothing.
+struct ColorChunk {
+    const char *type = nullptr;
+    QByteArray data;
 };
 
-// The level the caller asked for, or the one for rows of this mean cost per byte.
-int compressionLevelFor(const FilteredRows &rows, qsizetype rawSize, std::optional<int> requested)
+ColorChunk colorChunk(const QColorSpace &colorSpace)
 {
-    if (requested)
-        return *requested;
-    return double(rows.cost) / double(rawSize) >= kNoisyMeanCost ? kNoisyPngCompressionLevel : kPngCompressionLevel;
+    if (!colorSpace.isValid())
+        return {};
+    if (colorSpace == QColorSpace(QColorSpace::SRgb))
+        return { "sRGB", QByteArray(1, '\0') }; // perceptual rendering intent
+    const QByteArray profile = colorSpace.iccProfile();
+    if (profile.isEmpty())
+        return {};
+    // Profile name, its terminator, compression method 0 (zlib), the compressed profile.
+    QByteArray data = QByteArrayLiteral("ICC profile") + QByteArray(2, '\0');
+    std::vector<DeflateChunk> compressed;
+    compressed.push_back(deflateChunk(reinterpret_cast<const uchar *>(profile.constData()), profile.size(),
+        DeflateMethod { DeflateMethod::Library::Libdeflate, 9 }, true));
+    const qsizetype prefix = data.size();
+    data.resize(prefix + zlibStreamSize(compressed));
+    writeZlibStream(compressed, reinterpret_cast<uchar *>(data.data()) + prefix);
+    return { "iCCP", data };
 }
 
-QByteArray encode(const QImage &source, std::optional<int> requestedLevel)
+QByteArray encode(const QImage &source, const PngEncoding &encoding)
 {
     if (source.isNull())
         return {};
@@ -237,51 +277,53 @@ QByteArray encode(const QImage &source, std::optional<int> requestedLevel)
     }
 
     const bool withAlpha = !isOpaque(image);
-    const qsizetype rawSize = (qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1) * image.height();
-    FilteredRows rows = filteredRows(image, withAlpha, rawSize);
-    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(compressionLevelFor(rows, rawSize, requestedLevel)));
-    if (!compressor)
-        return {};
+    const int height = image.height();
+    const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
+    const int rowsPerBand = encoding.rowsPerBand > 0 ? encoding.rowsPerBand
+                                                     : int(std::clamp(kPngBandBytes / rowBytes, qsizetype(1), qsizetype(height)));
+    const int bandCount = (height + rowsPerBand - 1) / rowsPerBand;
+    std::vector<DeflateChunk> chunks(static_cast<size_t>(bandCount));
+    runOnIdleThreads(bandCount, [&](int band) {
+        const int firstRow = band * rowsPerBand;
+        const int endRow = std::min(height, firstRow + rowsPerBand);
+        chunks[size_t(band)] = encodeBand(image, withAlpha, firstRow, endRow, endRow == height, encoding);
+    });
+    const ColorChunk color = colorChunk(image.colorSpace());
 
-    constexpr qsizetype headerSize = qsizetype(kSignature.size()) + 25; // signature + IHDR
-    constexpr qsizetype trailerSize = 12; // IEND
-    const auto bound = qsizetype(libdeflate_zlib_compress_bound(compressor.get(), size_t(rawSize)));
+    constexpr qsizetype chunkOverhead = 12; // length, type, CRC
+    const qsizetype idatSize = zlibStreamSize(chunks);
+    const qsizetype colorSize = color.type ? chunkOverhead + color.data.size() : 0;
     QByteArray png;
-    png.resize(headerSize + 12 + bound + trailerSize);
+    png.resize(qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize + chunkOverhead + idatSize + chunkOverhead);
     auto *out = reinterpret_cast<uchar *>(png.data());
 
     std::memcpy(out, kSignature.data(), kSignature.size());
-    uchar *ihdr = out + kSignature.size();
-    putUint32(ihdr + 8, quint32(image.width()));
-    putUint32(ihdr + 12, quint32(image.height()));
-    ihdr[16] = 8; // bits per sample
-    ihdr[17] = withAlpha ? kColorTypeRgba : kColorTypeRgb;
-    ihdr[18] = 0; // deflate
-    ihdr[19] = 0; // adaptive filtering
-    ihdr[20] = 0; // not interlaced
-    finishChunk(ihdr, "IHDR", 13);
-
-    uchar *idat = out + headerSize;
-    const auto compressed = qsizetype(
-        libdeflate_zlib_compress(compressor.get(), rows.data.get(), size_t(rawSize), idat + 8, size_t(bound)));
-    rows.data.reset(); // before the squeeze below copies the result
-    if (compressed == 0)
-        return {};
-    uchar *iend = idat + finishChunk(idat, "IDAT", compressed);
-    finishChunk(iend, "IEND", 0);
-    png.resize(iend + trailerSize - out);
-    png.squeeze(); // callers keep many results; give back the unused compression bound
+    uchar *chunk = out + kSignature.size();
+    putUint32(chunk + 8, quint32(image.width()));
+    putUint32(chunk + 12, quint32(height));
+    chunk[16] = 8; // bits per sample
+    chunk[17] = withAlpha ? kColorTypeRgba : kColorTypeRgb;
+    chunk[18] = 0; // deflate
+    chunk[19] = 0; // adaptive filtering
+    chunk[20] = 0; // not interlaced
+    chunk += finishChunk(chunk, "IHDR", 13);
+    if (color.type) {
+        std::memcpy(chunk + 8, color.data.constData(), size_t(color.data.size()));
+        chunk += finishChunk(chunk, color.type, color.data.size());
+    }
+    writeZlibStream(chunks, chunk + 8);
+    chunk += finishChunk(chunk, "IDAT", idatSize);
+    finishChunk(chunk, "IEND", 0);
     return png;
 }
 } // namespace
 
-QByteArray encodePng(const QImage &image)
+QByteArray encodePng(const QImage &image, const PngEncoding &encoding)
 {
-    return encode(image, std::nullopt);
-}
-
-QByteArray encodePng(const QImage &image, int compressionLevel)
-{
-    return encode(image, compressionLevel);
+    try {
+        return encode(image, encoding);
+    } catch (const std::exception &) {
+        // Out of memory or a compressor's failure: no bytes, which callers report.
+        return {};
+    }
 }

@@ -1,22 +1,42 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "zlib_chunks.h"
+
 #include <QByteArray>
 #include <QImage>
 
-// The deflate levels that trade speed for size best on photos, chosen per image from the
-// mean magnitude of its filtered bytes (read as signed). Smooth photos get level 4
-// (level 6 saves 4 % for 10 % more time). From a mean of kNoisyMeanCost up, sensor noise
-// dominates and level 1 is both faster and no larger than the higher levels; below about
-// 1.5 it costs over 5 % in size. Figures in bench/README.md.
-inline constexpr int kPngCompressionLevel = 4;
-inline constexpr int kNoisyPngCompressionLevel = 1;
+#include <optional>
+
+// From this mean magnitude of the filtered bytes (read as signed) of its first rows on, a band is
+// sensor noise: kNoisyDeflate is as small as any method there and row filters beat
+// unfiltered rows. Below it the band is smooth and gets kSmoothDeflate. Figures in
+// bench/README.md.
 inline constexpr double kNoisyMeanCost = 4.0;
+// Raw bytes per band of rows: each band is filtered and compressed as one task. Smaller
+// bands balance the threads better; larger ones lose less history at their starts.
+inline constexpr qsizetype kPngBandBytes = 4'000'000;
+
+// How the rows of one band are given to deflate.
+enum class PngRows {
+    Filtered, // each row with the filter that predicts it best
+    Unfiltered, // as they are: the repeated copies of a stamp then match whole
+};
+
+// Choices the encoder otherwise makes per band of rows by measurement; tests and the
+// benchmark force them.
+struct PngEncoding {
+    std::optional<DeflateMethod> method;
+    std::optional<PngRows> rows;
+    int rowsPerBand = 0; // 0: about kPngBandBytes of raw bytes per band
+};
 
 // Encodes an image as PNG: 8-bit RGB when every pixel is opaque, 8-bit RGBA (not
-// premultiplied) otherwise, each row with the filter that predicts it best, no metadata.
-// The deflate level is chosen as above. Returns empty bytes for a null image or when
-// compression fails. Thread-safe; the rows are filtered on several threads.
-QByteArray encodePng(const QImage &image);
-// The same at a given deflate level (0-12).
-QByteArray encodePng(const QImage &image, int compressionLevel);
+// premultiplied) otherwise, no metadata but the colour space: an sRGB chunk for sRGB
+// images, the image's ICC profile (iCCP) for any other colour space, nothing for an image
+// without one. Bands of rows are filtered and compressed on the calling thread and the
+// idle threads of the global pool, and joined into one zlib stream. Per band, noisy rows
+// are filtered and compressed with kNoisyDeflate; smooth ones go unfiltered or filtered,
+// whichever compresses smaller, to kSmoothDeflate.
+// Returns empty bytes for a null image or when memory or compression fails. Thread-safe.
+QByteArray encodePng(const QImage &image, const PngEncoding &encoding = {});

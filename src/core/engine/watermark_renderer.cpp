@@ -4,11 +4,14 @@
 #include "constants/platform_family.h"
 #include "file_name_parts.h"
 #include "image_loader.h"
+#include "jpeg_writer.h"
 #include "logger/logger.h"
 #include "png_writer.h"
 #include "watermark_error.h"
 #include "watermark_line.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <cmath>
@@ -70,10 +73,15 @@ double initialGap()
     return gap;
 }
 
+QString outputName(const QString &sourceName, const QDateTime &localTime, const QString &extension)
+{
+    return splitFileName(sourceName).stem + QLatin1Char('_') + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+        + extension;
+}
+
 QString outputName(const QString &sourceName, const QDateTime &localTime)
 {
-    const FileNameParts parts = splitFileName(sourceName);
-    return parts.stem + QLatin1Char('_') + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + parts.extension;
+    return outputName(sourceName, localTime, splitFileName(sourceName).extension);
 }
 
 QImage stampWatermark(const WatermarkParams &params)
@@ -126,15 +134,36 @@ QImage stampWatermark(const WatermarkParams &params)
     return canvas;
 }
 
-std::optional<ReturnWrapper> encodeStamped(const QImage &stamped, const QString &sourceName)
+std::optional<ReturnWrapper> encodeStamped(const QImage &stamped, const QString &sourceName, const OutputFormat &format)
 {
     const MemoryReservation reservation
         = MemoryBudget::global().reserve(qint64(stamped.width()) * stamped.height() * kEncodingBytesPerPixel,
             QStringLiteral("Encoding %1 x %2 pixels").arg(stamped.width()).arg(stamped.height()));
-    QByteArray png = encodePng(stamped);
-    if (png.isEmpty())
+    QByteArray bytes;
+    switch (format.kind) {
+    case OutputFormat::Kind::Png:
+        bytes = encodePng(stamped);
+        break;
+    case OutputFormat::Kind::Jpeg:
+        bytes = encodeJpeg(stamped, format.quality);
+        break;
+    case OutputFormat::Kind::WebP: {
+        // Qt's WebP writer stores the colour profile and nothing else.
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "webp");
+        writer.setQuality(format.quality);
+        if (!writer.write(stamped))
+            bytes.clear();
+        break;
+    }
+    }
+    if (bytes.isEmpty())
         return std::nullopt;
-    return ReturnWrapper { std::move(png), outputName(sourceName, QDateTime::currentDateTime()) };
+    const QDateTime now = QDateTime::currentDateTime();
+    return ReturnWrapper { std::move(bytes),
+        format.kind == OutputFormat::Kind::Png ? outputName(sourceName, now)
+                                               : outputName(sourceName, now, outputFormatExtension(format.kind)) };
 }
 
 std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params)

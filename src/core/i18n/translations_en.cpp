@@ -48,6 +48,9 @@ public:
     }
     QString settings() const override { return QStringLiteral("Settings"); }
     QString languages() const override { return QStringLiteral("Languages"); }
+    QString saveAs() const override { return QStringLiteral("Save as"); }
+    QString saveAsPng() const override { return QStringLiteral("PNG (lossless)"); }
+    QString saveAsJpeg() const override { return QStringLiteral("JPEG (smaller)"); }
 };
 
 class TranslationsButtonsEn final : public TranslationsButtons {

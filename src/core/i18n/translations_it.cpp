@@ -48,6 +48,9 @@ public:
     }
     QString settings() const override { return QStringLiteral("Impostazioni"); }
     QString languages() const override { return QStringLiteral("Lingue"); }
+    QString saveAs() const override { return QStringLiteral("Salva come"); }
+    QString saveAsPng() const override { return QStringLiteral("PNG (senza perdita)"); }
+    QString saveAsJpeg() const override { return QStringLiteral("JPEG (più leggero)"); }
 };
 
 class TranslationsButtonsIt final : public TranslationsButtons {

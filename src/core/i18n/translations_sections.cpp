@@ -53,6 +53,9 @@ void TranslationsHomePage::accept(TranslationsVisitor &visitor) const
             } });
     visitor.text(QStringLiteral("settings"), settings());
     visitor.text(QStringLiteral("languages"), languages());
+    visitor.text(QStringLiteral("saveAs"), saveAs());
+    visitor.text(QStringLiteral("saveAsPng"), saveAsPng());
+    visitor.text(QStringLiteral("saveAsJpeg"), saveAsJpeg());
 }
 
 void TranslationsButtons::accept(TranslationsVisitor &visitor) const

@@ -39,6 +39,9 @@ public:
     virtual QString saveInfo(int succeedNum, int failedNum) const = 0;
     virtual QString settings() const = 0;
     virtual QString languages() const = 0;
+    virtual QString saveAs() const = 0;
+    virtual QString saveAsPng() const = 0;
+    virtual QString saveAsJpeg() const = 0;
 
     void accept(TranslationsVisitor &visitor) const;
 };

@@ -39,6 +39,9 @@ public:
     }
     QString settings() const override { return QStringLiteral("设置"); }
     QString languages() const override { return QStringLiteral("语言"); }
+    QString saveAs() const override { return QStringLiteral("保存格式"); }
+    QString saveAsPng() const override { return QStringLiteral("PNG (无损)"); }
+    QString saveAsJpeg() const override { return QStringLiteral("JPEG (更小)"); }
 };
 
 class TranslationsButtonsZh final : public TranslationsButtons {

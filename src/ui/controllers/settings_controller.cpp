@@ -11,7 +11,10 @@
 
 namespace {
 const QString kThemeModeKey = QStringLiteral("themeMode");
-}
+const QString kSaveFormatKey = QStringLiteral("saveFormat");
+const QString kStoredJpeg = QStringLiteral("jpeg");
+const QString kStoredPng = QStringLiteral("png");
+} // namespace
 
 SettingsController::SettingsController(JsonContainer &container)
     : m_container(container)
@@ -33,7 +36,12 @@ SettingsController *SettingsController::create(QQmlEngine *, QJSEngine *)
     return controller;
 }
 
-void SettingsController::onInit() { setThemeMode(getThemeMode()); }
+void SettingsController::onInit()
+{
+    setThemeMode(getThemeMode());
+    // Anything but the one other known value, including a damaged one, means the default.
+    setSaveFormat(m_container.read(kSaveFormatKey) == QJsonValue(kStoredJpeg) ? Jpeg : Png);
+}
 
 SettingsController::Mode SettingsController::getThemeMode() const
 {
@@ -83,4 +91,26 @@ SettingsController::Mode SettingsController::fromThemeMode(ThemeMode mode)
         break;
     }
     return System;
+}
+
+void SettingsController::switchSaveFormat(SaveFormat format)
+{
+    setSaveFormat(format);
+    m_container.write(kSaveFormatKey, format == Jpeg ? kStoredJpeg : kStoredPng);
+}
+
+void SettingsController::setSaveFormat(SaveFormat format)
+{
+    if (format == m_saveFormat)
+        return;
+    m_saveFormat = format;
+    emit saveFormatChanged();
+}
+
+OutputFormat SettingsController::outputFormat() const
+{
+    OutputFormat format;
+    format.kind = m_saveFormat == Jpeg ? OutputFormat::Kind::Jpeg : OutputFormat::Kind::Png;
+    format.quality = kDefaultLossyQuality;
+    return format;
 }

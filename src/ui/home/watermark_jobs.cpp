@@ -6,6 +6,7 @@
 #include "concurrency/background_work.h"
 #include "crash/privacy_scrubber.h"
 #include "constants/platform_family.h"
+#include "controllers/settings_controller.h"
 #include "dialogs/dialog_util.h"
 #include "dialogs/stamped_image_provider.h"
 #include "engine/display_image.h"
@@ -327,8 +328,9 @@ void WatermarkJobs::save()
     }
     LoadingOverlay::instance().show();
     const QStringList keys = m_state.images()->keys();
-    KeepStamped<ReturnWrapper> keep = [](const QImage &stamped, const QString &sourceName) {
-        return encodeStamped(stamped, sourceName);
+    const OutputFormat format = SettingsController::instance().outputFormat();
+    KeepStamped<ReturnWrapper> keep = [format](const QImage &stamped, const QString &sourceName) {
+        return encodeStamped(stamped, sourceName, format);
     };
     renderAll<ReturnWrapper>(this, m_state.images()->images(), *form, keep,
         [this, keys](const RenderOutcome<ReturnWrapper> &outcome) {

@@ -15,7 +15,7 @@ PickerHost &PickerHost::instance()
 
 QString PickerHost::imageFilter()
 {
-    return QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)");
+    return QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng *.heic *.heif *.avif)");
 }
 
 QString PickerHost::startDirectory() const

@@ -15,9 +15,9 @@ class TestDisplayImage : public QObject {
     Q_OBJECT
 
     // 20 x 40 once upright: red at the top, blue at the bottom; stored sideways.
-    static QByteArray sidewaysPhoto()
+    static QByteArray sidewaysPhoto(const QString &name = QStringLiteral("rotated_exif6.jpg"))
     {
-        QFile file(QStringLiteral(QUILLMAR_TEST_DATA "/engine/rotated_exif6.jpg"));
+        QFile file(QStringLiteral(QUILLMAR_TEST_DATA "/engine/") + name);
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }
@@ -47,6 +47,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
         QTest::newRow("EXIF orientation 6") << sidewaysPhoto() << QSize(20, 40);
+        QTest::newRow("HEIC rotation box") << sidewaysPhoto(QStringLiteral("sideways_rot90.heic")) << QSize(20, 40);
+        QTest::newRow("AVIF rotation box") << sidewaysPhoto(QStringLiteral("sideways_rot90.avif")) << QSize(20, 40);
+        QTest::newRow("HEIC cut inside its boxes") << sidewaysPhoto(QStringLiteral("sideways_rot90.heic")).left(40)
+                                                   << QSize();
         QTest::newRow("plain PNG") << encode(noise(30, 10), "PNG") << QSize(30, 10);
         QTest::newRow("not an image") << QByteArray("hello") << QSize();
     }

@@ -5,6 +5,10 @@
 #include "logger/logger.h"
 #include "test_images.h"
 
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageWriter>
 #include <QFontMetricsF>
 #include <QtMath>
 #include <QTest>
@@ -248,6 +252,69 @@ private slots:
         QVERIFY(qRed(out.pixel(10, 5)) > 200 && qBlue(out.pixel(10, 5)) < 60);
         QVERIFY(qBlue(out.pixel(10, 35)) > 200 && qRed(out.pixel(10, 35)) < 60);
         QVERIFY(result->name.endsWith(QLatin1String(".jpg")));
+    }
+
+    // A photo's colour space survives stamping: a Display P3 photo (made by
+    // tests/data/engine/make_display_p3_jpeg.py) decodes again as Display P3, an sRGB one
+    // as sRGB, and an untagged one stays untagged.
+    void keepsColorSpace_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColorSpace>("colorSpace");
+        QFile p3(QStringLiteral(QUILLMAR_TEST_DATA "/engine/display_p3.jpg"));
+        QVERIFY(p3.open(QIODevice::ReadOnly));
+        QImage srgb = filled(40, 30, Qt::darkCyan);
+        srgb.setColorSpace(QColorSpace::SRgb);
+        QTest::newRow("Display P3 JPEG") << p3.readAll() << QColorSpace(QColorSpace::DisplayP3);
+        QTest::newRow("sRGB PNG") << encode(srgb, "png") << QColorSpace(QColorSpace::SRgb);
+        QTest::newRow("untagged JPEG") << encode(filled(40, 30, Qt::darkCyan), "jpeg") << QColorSpace();
+    }
+    void keepsColorSpace()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColorSpace, colorSpace);
+        const auto result = addWatermarkV2(params(bytes, 0xFFFF0000, 0.5));
+        QVERIFY(result);
+        const QImage out = decodePng(result->bytes);
+        QVERIFY(!out.isNull());
+        QCOMPARE(out.colorSpace().isValid(), colorSpace.isValid());
+        if (colorSpace.isValid())
+            QCOMPARE(out.colorSpace(), colorSpace);
+    }
+
+    // JPEG and WebP results carry the photo's colour profile and nothing else: a
+    // photo's comment and EXIF block stay behind.
+    void lossyFormatsKeepOnlyTheColorProfile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArrayList>("absent");
+        QTest::newRow("JPEG") << int(OutputFormat::Kind::Jpeg)
+                              << QByteArrayList { QByteArray("\xFF\xFE", 2), "Exif", "secret" };
+        QTest::newRow("WebP") << int(OutputFormat::Kind::WebP) << QByteArrayList { "EXIF", "XMP ", "secret" };
+    }
+    void lossyFormatsKeepOnlyTheColorProfile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArrayList, absent);
+        QFile p3(QStringLiteral(QUILLMAR_TEST_DATA "/engine/display_p3.jpg"));
+        QVERIFY(p3.open(QIODevice::ReadOnly));
+        QImage source = QImage::fromData(p3.readAll());
+        source.setText(QStringLiteral("Description"), QStringLiteral("secret"));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        QVERIFY(writer.write(source));
+        QVERIFY(buffer.data().contains("secret")); // the source does carry a comment
+
+        auto p = params(buffer.data(), 0xFFFF0000, 0.5);
+        p.name = QStringLiteral("card.png");
+        const auto result = encodeStamped(stampWatermark(p), p.name, { OutputFormat::Kind(kind), 80 });
+        QVERIFY(result);
+        for (const QByteArray &marker : absent)
+            QVERIFY2(!result->bytes.contains(marker), marker.constData());
+        const QImage out = QImage::fromData(result->bytes);
+        QCOMPARE(out.size(), QSize(48, 32));
+        QCOMPARE(out.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
     void refusesBadInput_data()

@@ -225,9 +225,18 @@ private slots:
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
     }
 
+    // JPEG with an EXIF orientation, and the formats Qt has no reader for, through the engine's loader.
+    void sidewaysStoredPhotoShowsUpright_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("JPEG") << "rotated_exif6.jpg";
+        QTest::newRow("HEIC") << "sideways_rot90.heic";
+        QTest::newRow("AVIF") << "sideways_rot90.avif";
+    }
     void sidewaysStoredPhotoShowsUpright()
     {
-        setFiles({ fileAt(QStringLiteral(QUILLMAR_TEST_DATA "/engine/rotated_exif6.jpg")) });
+        QFETCH(QString, file);
+        setFiles({ fileAt(QStringLiteral(QUILLMAR_TEST_DATA "/engine/") + file) });
         QQuickItem *tile = item(QStringLiteral("imageTile0"));
         QCOMPARE(tile->property("naturalSize").toSize(), QSize(20, 40));
         QTRY_VERIFY(tilePart(0, QStringLiteral("thumbnailPartA"))->property("status").toInt() == 1);

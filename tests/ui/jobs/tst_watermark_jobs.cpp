@@ -2,6 +2,7 @@
 #include "app/app_config.h"
 #include "app/error_reporting.h"
 #include "constants/platform_family.h"
+#include "controllers/settings_controller.h"
 #include "dialogs/stamped_image_provider.h"
 #include "fakes.h"
 #include "home/home_page_state.h"
@@ -9,11 +10,14 @@
 #include "i18n/locale_settings.h"
 #include "navigation/app_navigator.h"
 #include "overlay/loading_overlay.h"
+#include "settings/theme_storage.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +29,7 @@ class TestWatermarkJobs : public QObject {
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_settingsDir;
     FakeImagePicker *m_picker = nullptr;
     FakeFolderPicker *m_folders = nullptr;
     FakeAlbumSaver *m_album = nullptr;
@@ -87,7 +92,11 @@ private slots:
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         installPlatformErrorHook();
         setErrorReportObserverForTesting([this](const ErrorDetails &details) { m_reported << details; });
+        ThemeStorage::open(QStringLiteral("Quillmar"), m_settingsDir.path());
+        SettingsController::registerLazily();
     }
+
+    void cleanupTestCase() { ThemeStorage::closeForTesting(); }
 
     void init()
     {
@@ -110,6 +119,7 @@ private slots:
         LoadingOverlay::instance().dismiss();
         while (NavigatorUtil::pop()) { }
         m_reported.clear();
+        SettingsController::instance().switchSaveFormat(SettingsController::Png);
     }
 
     void pickAsksForTheRoomLeftAndKeepsDuplicates()
@@ -348,6 +358,52 @@ private slots:
             QImage image(QDir(out.path()).filePath(name));
             QCOMPARE(image.size(), QSize(120, 80));
         }
+    }
+
+    // PNG keeps today's names, the source's extension included; JPEG is always ".jpg".
+    void saveFormatSettingDecidesNameAndContent_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("sourceFormat");
+        QTest::addColumn<int>("saveFormat");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("content");
+        const int png = SettingsController::Png;
+        const int jpeg = SettingsController::Jpeg;
+        QTest::newRow("png from png") << "id.png" << QByteArray("PNG") << png << ".png" << QByteArray("png");
+        QTest::newRow("png from jpg") << "id.jpg" << QByteArray("JPG") << png << ".jpg" << QByteArray("png");
+        QTest::newRow("png from webp") << "id.webp" << QByteArray("WEBP") << png << ".webp" << QByteArray("png");
+        QTest::newRow("jpeg from png") << "id.png" << QByteArray("PNG") << jpeg << ".jpg" << QByteArray("jpeg");
+        QTest::newRow("jpeg from JPEG") << "id.JPEG" << QByteArray("JPG") << jpeg << ".jpg" << QByteArray("jpeg");
+        QTest::newRow("jpeg from a dotted name") << "id.v2.bmp" << QByteArray("BMP") << jpeg << ".jpg"
+                                                 << QByteArray("jpeg");
+    }
+    void saveFormatSettingDecidesNameAndContent()
+    {
+        QFETCH(QString, source);
+        QFETCH(QByteArray, sourceFormat);
+        QFETCH(int, saveFormat);
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, content);
+        SettingsController::instance().switchSaveFormat(SettingsController::SaveFormat(saveFormat));
+        HomePageState state;
+        pick(state, *m_picker, { photo(source, QSize(90, 70), sourceFormat.constData()) });
+        QTemporaryDir out;
+        state.textField()->didChange(QStringLiteral("COPY"));
+        m_folders->answer = { out.path(), QString() };
+        runSave(state);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
+
+        const QStringList written = filesIn(out.path());
+        QCOMPARE(written.size(), 1);
+        const QString stem = source.left(source.lastIndexOf(QLatin1Char('.')));
+        const QRegularExpression expected(QRegularExpression::anchoredPattern(QRegularExpression::escape(stem)
+            + QStringLiteral("_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d") + QRegularExpression::escape(extension)));
+        QVERIFY2(expected.match(written.first()).hasMatch(), qPrintable(written.first()));
+        QImageReader reader(QDir(out.path()).filePath(written.first()));
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), content);
+        QCOMPARE(reader.size(), QSize(90, 70));
     }
 
     void albumRefusingOneOfFourGivesTheMixedCount()

@@ -27,6 +27,15 @@ private:
         return found && found->property("checked").toBool();
     }
 
+    // Scrolls the sheet until `target` is inside its visible part, as a user would before tapping.
+    void scrollTo(QQuickItem *target) const
+    {
+        QQuickItem *scroll = item("settingsScroll");
+        const qreal top = target->mapToItem(scroll, QPointF(0, 0)).y() + scroll->property("contentY").toReal();
+        const qreal maxY = qMax(0.0, scroll->property("contentHeight").toReal() - scroll->height());
+        scroll->setProperty("contentY", qBound(0.0, top - scroll->height() / 2, maxY));
+    }
+
     QStringList themeModeLines() const { return m_log.filter(QStringLiteral("themeMode: ")); }
 
     // The sheet's own colour, beside the header title.
@@ -65,6 +74,7 @@ private slots:
     {
         m_appearance->setDark(false);
         SettingsController::instance().switchThemeMode(SettingsController::System);
+        SettingsController::instance().switchSaveFormat(SettingsController::Png);
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         m_log.clear();
         DialogUtil::showSettingsModal();
@@ -159,12 +169,12 @@ private slots:
         const QStringList names { "English", "Italian", "中文" };
         QTest::newRow("zh") << "zh"
                             << QStringList { "设置", "深色模式", "跟随系统", "开启后, 将跟随系统打开或关闭深色模式", "语言" }
-                                   + names;
+                                   + names + QStringList { "保存格式", "PNG (无损)", "JPEG (更小)" };
         QTest::newRow("it") << "it"
                             << QStringList { "Impostazioni", "Modalità scura", "Modalità automatica",
                                    "Dopo averlo attivato, la modalità scura verrà attivata o disattivata in base al sistema",
                                    "Lingue" }
-                                   + names;
+                                   + names + QStringList { "Salva come", "PNG (senza perdita)", "JPEG (più leggero)" };
     }
 
     void choosingALanguageRelabelsTheSheet()
@@ -180,6 +190,35 @@ private slots:
         QCOMPARE(texts, expectedTexts);
         for (const QString &other : QStringList { "en", "it", "zh" })
             QCOMPARE(m_ui->find(QStringLiteral("languageRadio_") + other)->property("checked").toBool(), other == code);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+    }
+
+    // One radio per format; a tap stores the choice and moves the check while the sheet stays open.
+    void saveFormatRadiosFollowTheChoice_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("otherRadio");
+        QTest::newRow("jpeg") << "saveFormatJpegRadio" << int(SettingsController::Jpeg) << "saveFormatPngRadio";
+        QTest::newRow("back to png") << "saveFormatPngRadio" << int(SettingsController::Png) << "saveFormatJpegRadio";
+    }
+    void saveFormatRadiosFollowTheChoice()
+    {
+        QFETCH(QString, radio);
+        QFETCH(int, format);
+        QFETCH(QString, otherRadio);
+        SettingsController::instance().switchSaveFormat(
+            format == SettingsController::Png ? SettingsController::Jpeg : SettingsController::Png);
+        QTRY_VERIFY(m_ui->find(otherRadio)->property("checked").toBool());
+        QCOMPARE(item("saveFormatGroupTitle")->property("text").toString(), QStringLiteral("Save as"));
+        QCOMPARE(item("saveFormatPngRowLabel")->property("text").toString(), QStringLiteral("PNG (lossless)"));
+        QCOMPARE(item("saveFormatJpegRowLabel")->property("text").toString(), QStringLiteral("JPEG (smaller)"));
+
+        scrollTo(m_ui->find(radio));
+        UiHarness::clickItem(m_ui->find(radio));
+        QCOMPARE(int(SettingsController::instance().saveFormat()), format);
+        QTRY_VERIFY(m_ui->find(radio)->property("checked").toBool());
+        QVERIFY(!m_ui->find(otherRadio)->property("checked").toBool());
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
     }
 

@@ -12,13 +12,15 @@
 #include <QTest>
 
 namespace {
-QString storedMode(const QString &path)
+QString storedValue(const QString &path, const QString &key)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("<missing>");
-    return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("themeMode")).toString();
+    return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
 }
+
+QString storedMode(const QString &path) { return storedValue(path, QStringLiteral("themeMode")); }
 } // namespace
 
 // The controller as the app uses it: opened container, registry, first lookup.
@@ -116,6 +118,56 @@ private slots:
         QFile damaged(ThemeStorage::container().mainFilePath() + QStringLiteral(".damaged"));
         QVERIFY(damaged.open(QIODevice::ReadOnly));
         QCOMPARE(damaged.readAll(), QByteArray("{\"themeMode\":"));
+    }
+
+    void storedSaveFormatIsReadOnFirstLookup_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("outputKind");
+        QTest::newRow("first run") << QByteArray("{}") << int(SettingsController::Png) << int(OutputFormat::Kind::Png);
+        QTest::newRow("jpeg") << QByteArray(R"({"saveFormat":"jpeg"})") << int(SettingsController::Jpeg)
+                              << int(OutputFormat::Kind::Jpeg);
+        QTest::newRow("png") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})") << int(SettingsController::Png)
+                             << int(OutputFormat::Kind::Png);
+        QTest::newRow("unknown format") << QByteArray(R"({"saveFormat":"gif"})") << int(SettingsController::Png)
+                                        << int(OutputFormat::Kind::Png);
+        QTest::newRow("not text") << QByteArray(R"({"saveFormat":1})") << int(SettingsController::Png)
+                                  << int(OutputFormat::Kind::Png);
+    }
+    void storedSaveFormatIsReadOnFirstLookup()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, format);
+        QFETCH(int, outputKind);
+        writeMain(content);
+        const SettingsController &controller = startApp();
+        QCOMPARE(int(controller.saveFormat()), format);
+        QCOMPARE(int(controller.outputFormat().kind), outputKind);
+        QCOMPARE(controller.outputFormat().quality, kDefaultLossyQuality);
+    }
+
+    // The save format is kept beside the theme mode, and neither switch disturbs the other.
+    void saveFormatSurvivesARestartBesideTheThemeMode()
+    {
+        SettingsController &controller = startApp();
+        QSignalSpy changes(&controller, &SettingsController::saveFormatChanged);
+        controller.switchThemeMode(SettingsController::Dark);
+        controller.switchSaveFormat(SettingsController::Jpeg);
+        controller.switchSaveFormat(SettingsController::Jpeg); // no change, no signal
+        QCOMPARE(changes.count(), 1);
+        ThemeStorage::closeForTesting();
+
+        SettingsController &restarted = startApp();
+        QCOMPARE(restarted.saveFormat(), SettingsController::Jpeg);
+        QCOMPARE(restarted.themeMode(), SettingsController::Dark);
+
+        restarted.switchSaveFormat(SettingsController::Png);
+        ThemeStorage::container().waitForWrites();
+        const QString main = ThemeStorage::container().mainFilePath();
+        QCOMPARE(storedValue(main, QStringLiteral("saveFormat")), QStringLiteral("png"));
+        QCOMPARE(storedMode(main), QStringLiteral("dark"));
+        QCOMPARE(storedValue(ThemeStorage::container().backupFilePath(), QStringLiteral("saveFormat")), QStringLiteral("png"));
     }
 
     void proFlavourUsesItsOwnContainer()

@@ -71,6 +71,30 @@ Item {
                 title: Tr.t.homePage.languages
                 items: Array.from({ length: languageRows.count }, (_, i) => languageRows.objectAt(i))
             }
+            MineSectionGroup {
+                objectName: "saveFormatGroup"
+                width: content.width
+                title: Tr.t.homePage.saveAs
+
+                MineSectionModel {
+                    objectName: "saveFormatPngRow"
+                    title: Tr.t.homePage.saveAsPng
+                    trailing: SectionRadio {
+                        objectName: "saveFormatPngRadio"
+                        checked: SettingsController.saveFormat === SettingsController.Png
+                        onClicked: SettingsController.switchSaveFormat(SettingsController.Png)
+                    }
+                }
+                MineSectionModel {
+                    objectName: "saveFormatJpegRow"
+                    title: Tr.t.homePage.saveAsJpeg
+                    trailing: SectionRadio {
+                        objectName: "saveFormatJpegRadio"
+                        checked: SettingsController.saveFormat === SettingsController.Jpeg
+                        onClicked: SettingsController.switchSaveFormat(SettingsController.Jpeg)
+                    }
+                }
+            }
         }
     }
 

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+// One zlib stream made of chunks compressed independently (on different threads) and
+// joined afterwards: every chunk but the last ends on a byte boundary with a sync flush,
+// so the next one can follow it directly, and the stream's Adler-32 is combined from the
+// chunks' own. A chunk starts without history, which costs a few bytes per chunk.
+
+// A compressor and its level.
+struct DeflateMethod {
+    enum class Library {
+        IsaL, // Intel ISA-L, levels 0 to 3
+        Zlib, // zlib, levels 1 to 9
+        // libdeflate, levels 1 to 12. Version 1.14 always ends with a final block, so a
+        // chunk that is not the last is read back once to turn that block into an
+        // ordinary one and end it with a sync flush.
+        Libdeflate,
+    };
+    Library library = Library::IsaL;
+    int level = 1;
+    friend bool operator==(const DeflateMethod &, const DeflateMethod &) = default;
+};
+
+// Noisy rows: as small as any level of any library there, several times faster.
+inline constexpr DeflateMethod kNoisyDeflate { DeflateMethod::Library::IsaL, 1 };
+// Smooth rows, chosen from the measurements in bench/README.md: the fastest method whose
+// file stays within a few per cent of the smallest default writer's.
+inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::Libdeflate, 6 };
+
+struct DeflateChunk {
+    std::unique_ptr<uchar[]> data;
+    qsizetype size = 0; // compressed bytes in data
+    qsizetype rawSize = 0;
+    quint32 adler32 = 1; // of the raw bytes
+};
+
+// Compresses `rawSize` bytes; `last` ends the stream there. Throws std::bad_alloc when
+// memory runs out and std::runtime_error when the compressor fails.
+DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, const DeflateMethod &method, bool last);
+
+// The size of the joined stream: zlib header, the chunks, Adler-32.
+qsizetype zlibStreamSize(const std::vector<DeflateChunk> &chunks);
+// Writes the joined stream, zlibStreamSize() bytes, to `out`.
+void writeZlibStream(const std::vector<DeflateChunk> &chunks, uchar *out);
