@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "stamp_runner.h"
 
+#include "concurrency/background_work.h"
 #include "engine/new_file_writer.h"
 #include "engine/watermark_renderer.h"
 #include "io/bounded_file_reader.h"
@@ -54,10 +55,10 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
     int completed = 0;
     int failed = 0;
     const auto total = int(options.files.size());
-    // `jobs` workers on the global pool, each taking the next photo: the PNG writer's bands
+    // `jobs` workers on the work pool, each taking the next photo: the PNG writer's bands
     // run on the same pool's idle threads, so a batch that keeps every core busy gets no
     // extra threads while a single photo gets all the cores.
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = &workPool();
     pool->setMaxThreadCount(std::max(pool->maxThreadCount(), options.jobs));
     std::atomic<int> next { 0 };
     const int workers = std::min(options.jobs, total);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "idle_thread_work.h"
 
+#include "concurrency/background_work.h"
+
 #include <QMutex>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -51,7 +53,7 @@ void runOnIdleThreads(int count, const std::function<void(int)> &work)
     if (count <= 0)
         return;
     auto shared = std::make_shared<SharedWork>(count, work);
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = &workPool();
     for (int helper = 1; helper < count; ++helper) {
         if (!pool->tryStart([shared] { shared->drain(); }))
             break;

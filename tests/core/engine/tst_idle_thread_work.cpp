@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "concurrency/background_work.h"
 #include "engine/idle_thread_work.h"
 
 #include <QSemaphore>
@@ -26,7 +27,7 @@ private slots:
     // free to help: each task must do its items itself instead of waiting for the pool.
     void completesWhenEveryPoolThreadWaitsOnItems()
     {
-        QThreadPool *pool = QThreadPool::globalInstance();
+        QThreadPool *pool = &workPool();
         const int tasks = pool->maxThreadCount();
         QSemaphore started;
         std::atomic<int> items { 0 };

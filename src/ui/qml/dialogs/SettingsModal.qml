@@ -81,6 +81,7 @@ Item {
                     title: Tr.t.homePage.saveAsPng
                     trailing: SectionRadio {
                         objectName: "saveFormatPngRadio"
+                        Accessible.name: Tr.t.homePage.saveAsPng
                         checked: SettingsController.saveFormat === SettingsController.Png
                         onClicked: SettingsController.switchSaveFormat(SettingsController.Png)
                     }
@@ -90,6 +91,7 @@ Item {
                     title: Tr.t.homePage.saveAsJpeg
                     trailing: SectionRadio {
                         objectName: "saveFormatJpegRadio"
+                        Accessible.name: Tr.t.homePage.saveAsJpeg
                         checked: SettingsController.saveFormat === SettingsController.Jpeg
                         onClicked: SettingsController.switchSaveFormat(SettingsController.Jpeg)
                     }
