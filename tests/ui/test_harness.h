@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "home/home_page_state.h"
 #include "main_common.h"
+#include "navigation/app_navigator.h"
 #include "platform/platform_services.h"
 #include "utils/sp_util.h"
 
@@ -99,6 +101,20 @@ public:
     }
 
     QImage grab() const { return window()->grabWindow(); }
+
+    HomePageState *homeState() const
+    {
+        return find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
+    }
+
+    // Closes every dialog and sheet, and waits until their items are gone, so that items
+    // are never found by name in a popup on its way out.
+    void closeAllRoutes() const
+    {
+        while (NavigatorUtil::pop()) { }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(findAll(QStringLiteral("routeContent")).size(), 0);
+    }
 
     static void clickItem(QQuickItem *item)
     {

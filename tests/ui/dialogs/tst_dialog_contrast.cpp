@@ -44,13 +44,6 @@ class TestDialogContrast : public QObject {
 private:
     std::unique_ptr<UiHarness> m_ui;
 
-    void closeAllRoutes()
-    {
-        while (NavigatorUtil::pop()) { }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_COMPARE(m_ui->findAll(QStringLiteral("routeContent")).size(), 0);
-    }
-
     // The colour a text item is drawn in; for a caption button, the colour of its text.
     static QColor textColour(QQuickItem *item)
     {
@@ -68,7 +61,7 @@ private slots:
 
     void cleanup()
     {
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
         setOsOverride(std::nullopt);
         SettingsController::instance().switchThemeMode(SettingsController::Light);
     }

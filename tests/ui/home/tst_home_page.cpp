@@ -19,10 +19,7 @@ class TestHomePage : public QObject {
 private:
     std::unique_ptr<UiHarness> m_ui;
 
-    HomePageState *state() const
-    {
-        return m_ui->find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
-    }
+    HomePageState *state() const { return m_ui->homeState(); }
     QQuickItem *item(const char *name) const { return m_ui->find(QString::fromLatin1(name)); }
 
     void typeInTextField(const QString &text)
@@ -37,14 +34,6 @@ private:
     {
         item("textInput")->setProperty("text", QString());
         state()->textField()->didChange(QString());
-    }
-
-    void closeAllRoutes()
-    {
-        while (NavigatorUtil::pop()) { }
-        // Closed popups are deleted later; let them go before items are looked up by name.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(50);
     }
 
     void saveScreenshot(const QString &name)
@@ -64,12 +53,12 @@ private slots:
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         // A phone's first start asks for consent first; these tests are about the form.
         QTest::qWait(100);
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
     }
 
     void init()
     {
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         m_ui->find(QStringLiteral("homePage"))->forceActiveFocus();
     }
@@ -200,7 +189,7 @@ private slots:
         QTRY_VERIFY(item("colorModalTitle") && item("colorRow_Grey"));
         QCOMPARE(item("colorModalTitle")->property("text").toString(), QStringLiteral("Select a color"));
         QCOMPARE(item("colorRow_Grey")->property("text").toString(), name);
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
         // The frame's label comes from the string tables.
         bool labelFound = false;
         for (QQuickItem *frameLabel : m_ui->findAll(QStringLiteral("formItemLabel")))
@@ -258,7 +247,7 @@ private slots:
         UiHarness::clickItem(item("infoButton"));
         QTRY_VERIFY(item("textSheetText"));
         QCOMPARE(item("textSheetText")->property("text").toString(), text);
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
     }
 
     void settingsButtonSitsWhereTheFamilyExpects()
@@ -269,7 +258,7 @@ private slots:
             QCOMPARE(item("appBarTitle")->property("text").toString(), QStringLiteral("Quillmar"));
         UiHarness::clickItem(isMobile() ? item("settingsBtn") : item("floatingSettingsBtn"));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
     }
 
     void footerShowsNameVersionAndRevision()

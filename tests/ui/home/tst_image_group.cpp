@@ -18,10 +18,7 @@ private:
     std::unique_ptr<UiHarness> m_ui;
     QTemporaryDir m_dir;
 
-    HomePageState *state() const
-    {
-        return m_ui->find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
-    }
+    HomePageState *state() const { return m_ui->homeState(); }
     QQuickItem *item(const QString &name) const { return m_ui->find(name); }
 
     FileWrapper photo(const QString &name, const QColor &colour, const QSize &size = QSize(300, 200))

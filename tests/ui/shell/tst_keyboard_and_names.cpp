@@ -24,18 +24,8 @@ private:
     QTemporaryDir m_dir;
     QList<QUrl> m_photoUrls;
 
-    HomePageState *state() const
-    {
-        return m_ui->find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
-    }
+    HomePageState *state() const { return m_ui->homeState(); }
     QQuickItem *item(const char *name) const { return m_ui->find(QString::fromLatin1(name)); }
-
-    void closeAllRoutes()
-    {
-        while (NavigatorUtil::pop()) { }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_COMPARE(m_ui->findAll(QStringLiteral("routeContent")).size(), 0);
-    }
 
     void setPhotos(int count)
     {
@@ -130,7 +120,7 @@ private slots:
 
     void init()
     {
-        closeAllRoutes();
+        m_ui->closeAllRoutes();
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         setPhotos(2);
         state()->textField()->didChange(QStringLiteral("Only for ACME"));

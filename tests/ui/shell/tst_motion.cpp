@@ -20,17 +20,7 @@ private:
     std::unique_ptr<UiHarness> m_ui;
     QTemporaryDir m_dir;
 
-    HomePageState *state() const
-    {
-        return m_ui->find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
-    }
-
-    void closeAllRoutes()
-    {
-        while (NavigatorUtil::pop()) { }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_COMPARE(m_ui->findAll(QStringLiteral("routeContent")).size(), 0);
-    }
+    HomePageState *state() const { return m_ui->homeState(); }
 
     void setPhotos(int count)
     {
@@ -75,7 +65,7 @@ private slots:
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, QColor(Qt::white));
     }
 
-    void init() { closeAllRoutes(); }
+    void init() { m_ui->closeAllRoutes(); }
 
     void sheetsAndDragDistance_data()
     {
