@@ -42,7 +42,6 @@ public:
     {
         m_exchange->response = this;
         workPool().start([exchange = m_exchange, id, requestedSize] {
-            lowerCurrentThreadForBackgroundWork();
             QString error;
             const QImage image = decode(id, requestedSize, error);
             QMutexLocker lock(&exchange->mutex);

@@ -43,8 +43,7 @@ QString describe(const std::optional<QVariant> &value)
     return value->toString();
 }
 
-// Runs `work` on the app's work pool, below the window's priority, and hands its result to
-// `done` on the GUI thread.
+// Runs `work` on the app's work pool and hands its result to `done` on the GUI thread.
 template<typename Result>
 void runInBackground(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
 {
@@ -53,10 +52,7 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
         done(watcher->result());
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run(&workPool(), [work = std::move(work)] {
-        lowerCurrentThreadForBackgroundWork();
-        return work();
-    }));
+    watcher->setFuture(QtConcurrent::run(&workPool(), std::move(work)));
 }
 
 // What a job keeps of one stamped photo: the picture for the gallery, or the encoded file.
