@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "background_work.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #ifdef __GLIBC__
@@ -15,6 +16,14 @@ constexpr int kDirectMappingBytes = 1 << 20;
 QThreadPool &workPool()
 {
     static QThreadPool pool;
+    // Its threads end with the application object, as those of Qt's global pool do: a
+    // thread that drew text keeps font caches that are freed only when it ends while the
+    // application still exists.
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine([] { workPool().waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(endsWithTheApplication);
     return pool;
 }
 
