@@ -154,7 +154,7 @@ std::optional<NewFileResult> writeTemporaryThenRename(const QDir &dir, const QSt
     }
     if (!fd.valid())
         return NewFileResult { {}, QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), systemError(errno)) };
-    const std::optional<NewFileResult> result
+    std::optional<NewFileResult> result
         = writeThenClaim(fd.get(), dir, name, bytes, [&temporary](const QString &path, int *error) {
               if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, encoded(path).constData(), RENAME_NOREPLACE)
                   == 0)
@@ -173,7 +173,7 @@ std::optional<NewFileResult> writeTemporaryThenRename(const QDir &dir, const QSt
 NewFileResult writeThroughPlaceholder(const QDir &dir, const QString &name, const QByteArray &bytes)
 {
     bool unsupported = false;
-    const NewFileResult reserved = claimFreeName(
+    NewFileResult reserved = claimFreeName(
         dir, name,
         [](const QString &path, int *error) {
             QFile placeholder(path);

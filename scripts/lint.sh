@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Static checks of the C++ sources: clang-format on every tracked C++ file, then clang-tidy's
+# bugprone and performance checks (.clang-tidy) on src/. clang-tidy reads the compilation
+# database of the "lint" preset, configured with clang++, so that flags only GCC understands
+# never reach it. Exits non-zero on the first check that finds anything.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t cxx_files < <(git ls-files '*.cpp' '*.h')
+echo "clang-format: ${#cxx_files[@]} files"
+clang-format --dry-run -Werror "${cxx_files[@]}"
+
+if [ ! -f build-lint/build.ninja ]; then
+    cmake --preset lint >/dev/null
+fi
+# Only what the sources include from the build tree is generated; nothing is compiled.
+cmake --build --preset lint --target quillmar_core_autogen quillmar_ui_autogen >/dev/null
+echo "clang-tidy: src/"
+run-clang-tidy -p build-lint -quiet -header-filter="$PWD/src/" -j "$(nproc)" "$PWD/src/" >build-lint/clang-tidy.log 2>&1 || {
+    grep -E "warning:|error:" build-lint/clang-tidy.log | sort -u
+    echo "clang-tidy found problems (whole log: build-lint/clang-tidy.log)"
+    exit 1
+}
