@@ -116,7 +116,8 @@ void TstTextTableGenerator::acceptsMatchingLanguages()
     QVERIFY(italian.contains("TranslationsIt::TranslationsIt()"));
     QVERIFY(italian.contains("QString::number(count) + QStringLiteral(\" di \") + QString::number(other)"));
     QVERIFY(italian.contains("QStringLiteral(\"Benvenuti in \") + appName"));
-    QVERIFY(run.output(QStringLiteral("translations_it.h")).contains("class TranslationsIt final : public Translations"));
+    QVERIFY(
+        run.output(QStringLiteral("translations_it.h")).contains("class TranslationsIt final : public Translations"));
 }
 
 void TstTextTableGenerator::translationMayReorderParameters()
@@ -130,11 +131,12 @@ void TstTextTableGenerator::translationMayReorderParameters()
 void TstTextTableGenerator::writesTextsVerbatim()
 {
     // JSON escapes are decoded, C++ escapes written, other UTF-8 passed through unchanged.
-    const GeneratorRun run(baseTexts,
-        replaced(otherTexts, "\"Titolo\"", R"(" \"Più\" \\ riga\nnuova \u4e2d\ud83d\ude00 ")"));
+    const GeneratorRun run(
+        baseTexts, replaced(otherTexts, "\"Titolo\"", R"(" \"Più\" \\ riga\nnuova \u4e2d\ud83d\ude00 ")"));
     QCOMPARE(run.errors(), QString());
     QVERIFY(run.output(QStringLiteral("translations_it.cpp"))
-                .contains(QByteArray("QStringLiteral(\" \\\"Pi\xC3\xB9\\\" \\\\ riga\\nnuova \xE4\xB8\xAD\xF0\x9F\x98\x80 \")")));
+                .contains(QByteArray(
+                    "QStringLiteral(\" \\\"Pi\xC3\xB9\\\" \\\\ riga\\nnuova \xE4\xB8\xAD\xF0\x9F\x98\x80 \")")));
 }
 
 void TstTextTableGenerator::refusesFilesThatDisagree_data()
@@ -144,30 +146,26 @@ void TstTextTableGenerator::refusesFilesThatDisagree_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("key missing in a translation")
-        << baseTexts << replaced(otherTexts, "\"title\": \"Titolo\",", "")
-        << "it.json: home.title is missing";
+        << baseTexts << replaced(otherTexts, "\"title\": \"Titolo\",", "") << "it.json: home.title is missing";
     QTest::newRow("key unknown to the base")
         << baseTexts << replaced(otherTexts, "\"title\": \"Titolo\"", "\"titel\": \"Titolo\"")
         << "it.json:3: home.titel is not a key of the base language";
-    QTest::newRow("parameter left out")
-        << baseTexts << replaced(otherTexts, "Benvenuti in {appName}", "Benvenuti")
-        << "it.json:5: home.welcome must use exactly the parameters {appName}";
-    QTest::newRow("parameter added")
-        << baseTexts << replaced(otherTexts, "\"Titolo\"", "\"Titolo {appName}\"")
-        << "it.json:3: home.title must use exactly the parameters (none)";
-    QTest::newRow("misspelt parameter")
-        << baseTexts << replaced(otherTexts, "{count} di", "{Count} di")
-        << "it.json:4: home.counts: {Count} is not a parameter";
-    QTest::newRow("unclosed brace")
-        << baseTexts << replaced(otherTexts, "{count} di", "{count di") << "home.counts: a '{' without '}'";
-    QTest::newRow("list item missing")
-        << baseTexts << replaced(otherTexts, ", \"{appName} due\"", "")
-        << "dialogs.steps must have 2 items";
+    QTest::newRow("parameter left out") << baseTexts << replaced(otherTexts, "Benvenuti in {appName}", "Benvenuti")
+                                        << "it.json:5: home.welcome must use exactly the parameters {appName}";
+    QTest::newRow("parameter added") << baseTexts << replaced(otherTexts, "\"Titolo\"", "\"Titolo {appName}\"")
+                                     << "it.json:3: home.title must use exactly the parameters (none)";
+    QTest::newRow("misspelt parameter") << baseTexts << replaced(otherTexts, "{count} di", "{Count} di")
+                                        << "it.json:4: home.counts: {Count} is not a parameter";
+    QTest::newRow("unclosed brace") << baseTexts << replaced(otherTexts, "{count} di", "{count di")
+                                    << "home.counts: a '{' without '}'";
+    QTest::newRow("list item missing") << baseTexts << replaced(otherTexts, ", \"{appName} due\"", "")
+                                       << "dialogs.steps must have 2 items";
     QTest::newRow("section where a text belongs")
         << baseTexts << replaced(otherTexts, "\"Titolo\"", "{ \"a\": \"b\" }") << "home.title must be a text";
-    QTest::newRow("same key twice")
-        << baseTexts << replaced(otherTexts, "\"title\": \"Titolo\",", "\"title\": \"Titolo\", \"title\": \"T\",")
-        << "it.json:3: the key \"title\" appears twice";
+    QTest::newRow("same key twice") << baseTexts
+                                    << replaced(otherTexts, "\"title\": \"Titolo\",",
+                                           "\"title\": \"Titolo\", \"title\": \"T\",")
+                                    << "it.json:3: the key \"title\" appears twice";
     QTest::newRow("structure declared by a translation")
         << baseTexts << replaced(otherTexts, "\"home\": {", "\"home\": { \"@type\": \"X\",")
         << "directives belong in the base language only";
@@ -177,9 +175,8 @@ void TstTextTableGenerator::refusesFilesThatDisagree_data()
         << replaced(baseTexts, "\"title\": \"Storage\",", "\"heading\": \"Storage\",")
         << replaced(otherTexts, "\"title\": \"Archivio\",", "\"heading\": \"Archivio\",")
         << "dialogs.storage: its keys differ from another section of @type Permission";
-    QTest::newRow("undeclared parameter in the base")
-        << replaced(baseTexts, "Welcome to {appName}", "Welcome, {user}") << otherTexts
-        << "en.json:7: home.welcome: {user} is not a parameter";
+    QTest::newRow("undeclared parameter in the base") << replaced(baseTexts, "Welcome to {appName}",
+        "Welcome, {user}") << otherTexts << "en.json:7: home.welcome: {user} is not a parameter";
 }
 
 void TstTextTableGenerator::refusesFilesThatDisagree()

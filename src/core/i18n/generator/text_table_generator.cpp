@@ -299,8 +299,14 @@ bool isIdentifier(const std::string &key)
     return key != "accept";
 }
 
-bool isNote(const std::string &key) { return !key.empty() && key[0] == '#'; }
-bool isDirective(const std::string &key) { return !key.empty() && key[0] == '@'; }
+bool isNote(const std::string &key)
+{
+    return !key.empty() && key[0] == '#';
+}
+bool isDirective(const std::string &key)
+{
+    return !key.empty() && key[0] == '@';
+}
 
 std::string where(const Language &language, const Value &value)
 {
@@ -342,8 +348,8 @@ public:
                 fail(where(language, value) + ": " + path + ": a '{' without '}'; braces only mark parameters");
             const std::string name = text.substr(i + 1, end - i - 1);
             if (!m_parameters.count(name))
-                fail(where(language, value) + ": " + path + ": {" + name + "} is not a parameter (declared: "
-                    + declaredParameters() + ")");
+                fail(where(language, value) + ": " + path + ": {" + name
+                    + "} is not a parameter (declared: " + declaredParameters() + ")");
             if (!literal.empty())
                 result.push_back({ false, std::move(literal) });
             literal.clear();
@@ -608,8 +614,10 @@ public:
             out << "\nnamespace {\n\nQList<TextFunction> appNameFunctions(const QList<AppNameText> &texts)\n{\n"
                 << "    QList<TextFunction> functions;\n    functions.reserve(texts.size());\n"
                 << "    for (const AppNameText &text : texts) {\n"
-                << "        functions.append({ { QStringLiteral(\"appName\") }, [text](const QVariantMap &arguments) {\n"
-                << "                              return text(arguments.value(QStringLiteral(\"appName\")).toString());\n"
+                << "        functions.append({ { QStringLiteral(\"appName\") }, [text](const QVariantMap &arguments) "
+                   "{\n"
+                << "                              return "
+                   "text(arguments.value(QStringLiteral(\"appName\")).toString());\n"
                 << "                          } });\n    }\n    return functions;\n}\n\n} // namespace\n";
         }
         out << body.str();
@@ -634,8 +642,9 @@ public:
             if (entry.section)
                 defineImplementation(out, language, *entry.section, *member(*language.root, entry.key), suffix);
         }
-        out << "\n} // namespace\n\n" << treeType << "::" << treeType << "()\n    : Translations(AppLocale::"
-            << language.code << ",\n        Translations::Sections {\n";
+        out << "\n} // namespace\n\n"
+            << treeType << "::" << treeType << "()\n    : Translations(AppLocale::" << language.code
+            << ",\n        Translations::Sections {\n";
         for (const Entry &entry : m_schema.root().entries) {
             if (entry.section)
                 out << "            ." << entry.key << " = " << factory(*entry.section, suffix) << ",\n";
