@@ -3,13 +3,13 @@
 
 #include "app/app_config.h"
 #include "constants/qm_env.h"
+#include "controllers/settings_controller.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "platform/platform_services.h"
 #include "theme/app_theme.h"
-#include "utils/sp_util.h"
 
 namespace {
 const QString kTermsLink = QStringLiteral("terms");
@@ -17,8 +17,7 @@ const QString kPrivacyLink = QStringLiteral("privacy");
 
 void answer(bool agreed)
 {
-    // The stored value is never read back: only the key's presence matters.
-    SpUtil::putBool(kLicenseBoolKey, agreed);
+    SettingsController::instance().answerConsent(agreed);
     NavigatorUtil::pop();
 }
 
@@ -33,8 +32,7 @@ void LicenseDialog::show()
 {
     if (!isMobile())
         return;
-    // A store that cannot answer counts as "not answered": asking again is the safe side.
-    const bool answered = SpUtil::containsKey(kLicenseBoolKey).value_or(false);
+    const bool answered = SettingsController::instance().consentAnswered();
     printDebugLog(QStringLiteral("isContainsKey: ") + (answered ? QStringLiteral("true") : QStringLiteral("false")));
     if (answered)
         return;
