@@ -4,6 +4,7 @@
 #include "app/app_config.h"
 #include "constants/qm_env.h"
 #include "controllers/settings_controller.h"
+#include "dialogs/dialog_component.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "logger/logger.h"
@@ -46,7 +47,7 @@ void LicenseDialog::show()
     RouteSpec route;
     route.name = QStringLiteral("licenseDialog");
     route.kind = RouteSpec::Dialog;
-    route.source = QUrl(QStringLiteral("qrc:/Quillmar/qml/dialogs/LicenseDialog.qml"));
+    route.source = dialogComponentUrl(DialogComponent::LicenseDialog);
     route.properties = {
         { QStringLiteral("title"), texts.licenseDialogTitle() },
         { QStringLiteral("content"), texts.licenseDialogContentContent(appName) },
@@ -57,9 +58,9 @@ void LicenseDialog::show()
         { QStringLiteral("agreeText"), tr.buttons().agree() },
     };
     route.dismissOnOutsideTap = false;
-    route.actions[QStringLiteral("agree")] = [](const QVariant &) { answer(true); };
-    route.actions[QStringLiteral("cancel")] = [](const QVariant &) { answer(false); };
-    route.actions[QStringLiteral("openLink")] = [termsUrl, privacyUrl](const QVariant &which) {
+    route.actions[RouteAction::Agree] = [](const QVariant &) { answer(true); };
+    route.actions[RouteAction::Cancel] = [](const QVariant &) { answer(false); };
+    route.actions[RouteAction::OpenLink] = [termsUrl, privacyUrl](const QVariant &which) {
         if (which.toString() == kTermsLink)
             openIfPossible(termsUrl);
         else if (which.toString() == kPrivacyLink)
