@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "translations.h"
 
-#include "translations_it.h"
+#include "i18n/translations_it.h"
+#include "i18n/translations_zh.h"
 #include "translations_visitor.h"
-#include "translations_zh.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "app/app_config.h"
 #include "app_locale.h"
+#include "i18n/translations_sections.h"
 #include "lazy_section.h"
 #include "translation_value.h"
-#include "translations_sections.h"
 
 #include <QHash>
 #include <memory>

@@ -1,33 +1,72 @@
 // SPDX-License-Identifier: MIT
 #include "settings_controller.h"
 
+#include "i18n/locale_settings.h"
 #include "logger/logger.h"
 #include "registry/instance_registry.h"
 #include "settings/json_container.h"
 #include "settings/theme_storage.h"
+#include "utils/sp_util.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <utility>
 
 namespace {
-const QString kThemeModeKey = QStringLiteral("themeMode");
-const QString kSaveFormatKey = QStringLiteral("saveFormat");
-const QString kStoredJpeg = QStringLiteral("jpeg");
-const QString kStoredPng = QStringLiteral("png");
+
+// A setting kept in the theme container as one of a few texts. Anything else found there
+// (nothing, another type, another casing, a damaged file) reads as the first, the default.
+template <class Value> struct ContainerRow {
+    QString key;
+    QList<std::pair<Value, QString>> texts;
+
+    Value read(const JsonContainer &container) const
+    {
+        const QJsonValue stored = container.read(key);
+        for (const auto &[value, text] : texts) {
+            if (stored == QJsonValue(text))
+                return value;
+        }
+        return texts.first().first;
+    }
+
+    void write(JsonContainer &container, Value value) const
+    {
+        for (const auto &[candidate, text] : texts) {
+            if (candidate == value)
+                container.write(key, text);
+        }
+    }
+};
+
+// The remembered settings, one row each.
+const ContainerRow<SettingsController::Mode> kThemeModeRow { QStringLiteral("themeMode"),
+    { { SettingsController::System, themeModeStoredText(ThemeMode::system) },
+        { SettingsController::Light, themeModeStoredText(ThemeMode::light) },
+        { SettingsController::Dark, themeModeStoredText(ThemeMode::dark) } } };
+const ContainerRow<SettingsController::SaveFormat> kSaveFormatRow { QStringLiteral("saveFormat"),
+    { { SettingsController::Png, QStringLiteral("png") }, { SettingsController::Jpeg, QStringLiteral("jpeg") } } };
+const QString &kConsentKey = kLicenseBoolKey; // in the preferences store
+
 } // namespace
 
-SettingsController::SettingsController(JsonContainer &container)
+SettingsController::SettingsController(JsonContainer &container, LocaleSettings &locale)
     : m_container(container)
+    , m_locale(locale)
 {
+    connect(&m_locale, &LocaleSettings::localeChanged, this, &SettingsController::languageChanged);
 }
 
 void SettingsController::registerLazily()
 {
     InstanceRegistry::lazyPut<SettingsController>(
-        [] { return std::make_unique<SettingsController>(ThemeStorage::container()); });
+        [] { return std::make_unique<SettingsController>(ThemeStorage::container(), LocaleSettings::instance()); });
 }
 
-SettingsController &SettingsController::instance() { return InstanceRegistry::find<SettingsController>(); }
+SettingsController &SettingsController::instance()
+{
+    return InstanceRegistry::find<SettingsController>();
+}
 
 SettingsController *SettingsController::create(QQmlEngine *, QJSEngine *)
 {
@@ -38,33 +77,26 @@ SettingsController *SettingsController::create(QQmlEngine *, QJSEngine *)
 
 void SettingsController::onInit()
 {
-    setThemeMode(getThemeMode());
-    // Anything but the one other known value, including a damaged one, means the default.
-    setSaveFormat(m_container.read(kSaveFormatKey) == QJsonValue(kStoredJpeg) ? Jpeg : Png);
+    const QJsonValue storedMode = m_container.read(kThemeModeRow.key);
+    printDebugLog(QStringLiteral("theme mode from storage: ")
+        + (storedMode.isString() ? storedMode.toString() : QStringLiteral("null")));
+    change(m_themeMode, kThemeModeRow.read(m_container), &SettingsController::themeModeChanged);
+    change(m_saveFormat, kSaveFormatRow.read(m_container), &SettingsController::saveFormatChanged);
 }
 
-SettingsController::Mode SettingsController::getThemeMode() const
+template <class Value>
+void SettingsController::change(Value &member, Value value, void (SettingsController::*changed)())
 {
-    const QJsonValue stored = m_container.read(kThemeModeKey);
-    std::optional<QString> text;
-    if (stored.isString())
-        text = stored.toString();
-    printDebugLog(QStringLiteral("theme mode from storage: ") + text.value_or(QStringLiteral("null")));
-    return fromThemeMode(themeModeFromStoredText(text));
+    if (member == value)
+        return;
+    member = value;
+    emit(this->*changed)();
 }
 
 void SettingsController::switchThemeMode(Mode mode)
 {
-    setThemeMode(mode);
-    m_container.write(kThemeModeKey, themeModeStoredText(toThemeMode(mode)));
-}
-
-void SettingsController::setThemeMode(Mode mode)
-{
-    if (mode == m_themeMode)
-        return;
-    m_themeMode = mode;
-    emit themeModeChanged();
+    change(m_themeMode, mode, &SettingsController::themeModeChanged);
+    kThemeModeRow.write(m_container, mode);
 }
 
 ThemeMode SettingsController::toThemeMode(Mode mode)
@@ -80,31 +112,10 @@ ThemeMode SettingsController::toThemeMode(Mode mode)
     return ThemeMode::system;
 }
 
-SettingsController::Mode SettingsController::fromThemeMode(ThemeMode mode)
-{
-    switch (mode) {
-    case ThemeMode::light:
-        return Light;
-    case ThemeMode::dark:
-        return Dark;
-    case ThemeMode::system:
-        break;
-    }
-    return System;
-}
-
 void SettingsController::switchSaveFormat(SaveFormat format)
 {
-    setSaveFormat(format);
-    m_container.write(kSaveFormatKey, format == Jpeg ? kStoredJpeg : kStoredPng);
-}
-
-void SettingsController::setSaveFormat(SaveFormat format)
-{
-    if (format == m_saveFormat)
-        return;
-    m_saveFormat = format;
-    emit saveFormatChanged();
+    change(m_saveFormat, format, &SettingsController::saveFormatChanged);
+    kSaveFormatRow.write(m_container, format);
 }
 
 OutputFormat SettingsController::outputFormat() const
@@ -113,4 +124,29 @@ OutputFormat SettingsController::outputFormat() const
     format.kind = m_saveFormat == Jpeg ? OutputFormat::Kind::Jpeg : OutputFormat::Kind::Png;
     format.quality = kDefaultLossyQuality;
     return format;
+}
+
+bool SettingsController::consentAnswered() const
+{
+    return SpUtil::containsKey(kConsentKey).value_or(false);
+}
+
+void SettingsController::answerConsent(bool agreed)
+{
+    const bool wasAnswered = consentAnswered();
+    SpUtil::putBool(kConsentKey, agreed);
+    if (consentAnswered() != wasAnswered)
+        emit consentAnsweredChanged();
+}
+
+QString SettingsController::language() const
+{
+    return appLocaleLanguageCode(m_locale.currentLocale());
+}
+
+void SettingsController::setLanguage(const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    m_locale.setLocaleRaw(code);
 }

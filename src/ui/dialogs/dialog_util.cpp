@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "dialog_util.h"
 
+#include "dialog_component.h"
 #include "navigation/app_navigator.h"
 #include "stamped_image_provider.h"
 #include "settings/license_dialog.h"
@@ -8,10 +9,6 @@
 
 #include <QJSEngine>
 #include <QVariantList>
-
-namespace {
-QUrl dialogSource(const QString &file) { return QUrl(QStringLiteral("qrc:/Quillmar/qml/dialogs/") + file); }
-} // namespace
 
 DialogUtil *DialogUtil::create(QQmlEngine *, QJSEngine *)
 {
@@ -25,7 +22,7 @@ void DialogUtil::showBottomSheetDialog(const QString &text)
     RouteSpec route;
     route.name = QStringLiteral("textSheet");
     route.kind = RouteSpec::BottomSheet;
-    route.source = dialogSource(QStringLiteral("TextSheet.qml"));
+    route.source = dialogComponentUrl(DialogComponent::TextSheet);
     route.properties = { { QStringLiteral("text"), text } };
     route.dismissOnOutsideTap = true;
     route.dismissOnDrag = true;
@@ -42,7 +39,7 @@ void DialogUtil::showImagePreviewDialog(const QList<QUrl> &images, int initialPa
     RouteSpec route;
     route.name = QStringLiteral("gallery");
     route.kind = RouteSpec::FullWindow;
-    route.source = dialogSource(QStringLiteral("ImagePreviewGallery.qml"));
+    route.source = dialogComponentUrl(DialogComponent::ImagePreviewGallery);
     route.properties = { { QStringLiteral("sources"), sources }, { QStringLiteral("initialPage"), initialPage } };
     route.dismissOnOutsideTap = true;
     AppNavigator::key().push(std::move(route));
@@ -59,11 +56,11 @@ void DialogUtil::showQMColorModal(quint32 value, std::function<void(quint32)> on
     RouteSpec route;
     route.name = QStringLiteral("colorSheet");
     route.kind = RouteSpec::BottomSheet;
-    route.source = dialogSource(QStringLiteral("QMColorModal.qml"));
+    route.source = dialogComponentUrl(DialogComponent::ColorModal);
     route.properties = { { QStringLiteral("value"), value } };
     route.dismissOnOutsideTap = false;
     route.dismissOnDrag = false;
-    route.actions[QStringLiteral("onSelected")] = [onSelected = std::move(onSelected)](const QVariant &argument) {
+    route.actions[RouteAction::Select] = [onSelected = std::move(onSelected)](const QVariant &argument) {
         onSelected(argument.toUInt());
     };
     AppNavigator::key().push(std::move(route));
@@ -75,7 +72,7 @@ void DialogUtil::showCustomDialog(const QString &title, const QString &content, 
     RouteSpec route;
     route.name = QStringLiteral("customDialog");
     route.kind = RouteSpec::Dialog;
-    route.source = dialogSource(QStringLiteral("CustomDialog.qml"));
+    route.source = dialogComponentUrl(DialogComponent::CustomDialog);
     route.properties = {
         { QStringLiteral("title"), title },
         { QStringLiteral("content"), content },
@@ -85,7 +82,7 @@ void DialogUtil::showCustomDialog(const QString &title, const QString &content, 
         { QStringLiteral("confirmText"), confirmText },
     };
     route.dismissOnOutsideTap = false;
-    route.actions[QStringLiteral("onConfirm")] = [onConfirm = std::move(onConfirm)](const QVariant &) { onConfirm(); };
+    route.actions[RouteAction::Confirm] = [onConfirm = std::move(onConfirm)](const QVariant &) { onConfirm(); };
     AppNavigator::key().push(std::move(route));
 }
 
@@ -94,7 +91,7 @@ void DialogUtil::showSettingsModal()
     RouteSpec route;
     route.name = QStringLiteral("settings");
     route.kind = RouteSpec::BottomSheet;
-    route.source = dialogSource(QStringLiteral("SettingsModal.qml"));
+    route.source = dialogComponentUrl(DialogComponent::SettingsModal);
     route.dismissOnOutsideTap = false;
     route.dismissOnDrag = false;
     route.maxHeightFactor = 0.8;

@@ -31,16 +31,14 @@
 #include <memory>
 
 namespace {
-// Form values are printed the way the form holds them: absent as null, reals with a point.
-QString describe(const std::optional<QVariant> &value)
+// Form values are printed the way the form holds them: reals with a point.
+QString describe(const QVariant &value)
 {
-    if (!value || !value->isValid())
-        return QStringLiteral("null");
-    if (value->typeId() == QMetaType::Double) {
-        const double number = value->toDouble();
+    if (value.typeId() == QMetaType::Double) {
+        const double number = value.toDouble();
         return number == std::floor(number) ? QString::number(number, 'f', 1) : QString::number(number, 'g', 17);
     }
-    return value->toString();
+    return value.toString();
 }
 
 // Runs `work` on the app's work pool and hands its result to `done` on the GUI thread.
@@ -149,29 +147,19 @@ std::optional<WatermarkParams> WatermarkJobs::readForm()
     FormState &form = *m_state.form();
     if (!form.validate())
         return std::nullopt;
+    WatermarkParams params;
+    params.text = m_state.textField()->value().toString();
     // Before the text reaches any log line, so that no report made later can carry it.
-    rememberWatermarkText(form.value(QStringLiteral("text"))->toString());
+    rememberWatermarkText(params.text);
     printDebugLog(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(form.values())).toJson(QJsonDocument::Compact)));
 
-    WatermarkParams params;
-    params.text = form.value(QStringLiteral("text"))->toString();
-    params.color = form.value(QStringLiteral("color"))->toUInt();
-    params.opacity = form.value(QStringLiteral("opacity"))->toDouble();
-    if (const auto font = form.value(QStringLiteral("font")))
-        params.font = font->toString();
-    if (const auto fontSize = form.value(QStringLiteral("fontSize")))
-        params.fontSize = fontSize->toDouble();
-    if (const auto textGap = form.value(QStringLiteral("textGap")))
-        params.textGap = textGap->toDouble();
-    if (const auto rowGap = form.value(QStringLiteral("rowGap")))
-        params.rowGap = rowGap->toDouble();
-
+    params.color = m_state.colorField()->value().toUInt();
+    params.opacity = m_state.opacityField()->value().toDouble();
+    // The screen has no font or spacing controls: the renderer's own defaults apply, and
+    // the line says so as it always has.
     printDebugLog(QStringLiteral("text: ") + params.text + QStringLiteral(", color: ") + QString::number(params.color)
-        + QStringLiteral(", opacity: ") + describe(form.value(QStringLiteral("opacity")))
-        + QStringLiteral(", fontFamily: ") + describe(form.value(QStringLiteral("font")))
-        + QStringLiteral(", fontSize: ") + describe(form.value(QStringLiteral("fontSize")))
-        + QStringLiteral(", textGap: ") + describe(form.value(QStringLiteral("textGap")))
-        + QStringLiteral(", rowGap: ") + describe(form.value(QStringLiteral("rowGap"))));
+        + QStringLiteral(", opacity: ") + describe(m_state.opacityField()->value())
+        + QStringLiteral(", fontFamily: null, fontSize: null, textGap: null, rowGap: null"));
     return params;
 }
 

@@ -52,7 +52,7 @@ void AppNavigator::popRoute(int routeId)
     }
 }
 
-void AppNavigator::invoke(int routeId, const QString &action, const QVariant &argument)
+void AppNavigator::invoke(int routeId, RouteAction::Action action, const QVariant &argument)
 {
     for (const Entry &entry : m_routes) {
         if (entry.id != routeId)

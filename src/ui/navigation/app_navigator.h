@@ -12,6 +12,15 @@
 class QQmlEngine;
 class QJSEngine;
 
+// The actions a route's content may run (AppNavigator.invoke): one list for the C++ that
+// registers them and the QML that runs them (RouteAction.Agree, ...).
+namespace RouteAction {
+Q_NAMESPACE
+QML_ELEMENT
+enum Action { Agree, Cancel, OpenLink, Confirm, Select };
+Q_ENUM_NS(Action)
+} // namespace RouteAction
+
 // What a route looks like on screen and how the user may close it.
 struct RouteSpec {
     enum Kind { Dialog, BottomSheet, FullWindow };
@@ -23,8 +32,8 @@ struct RouteSpec {
     bool dismissOnDrag = false;
     bool showDragHandle = false;
     double maxHeightFactor = 1.0; // sheets: share of the window height
-    // Named actions the content may run through AppNavigator.invoke().
-    std::map<QString, std::function<void(const QVariant &)>> actions;
+    // The actions the content may run through AppNavigator.invoke().
+    std::map<RouteAction::Action, std::function<void(const QVariant &)>> actions;
 };
 
 // The root navigator: the home route at the bottom and every dialog or sheet above it.
@@ -58,7 +67,7 @@ public:
     Q_INVOKABLE bool pop();
     // The user closed a route from its popup (outside tap, drag, back action).
     Q_INVOKABLE void popRoute(int routeId);
-    Q_INVOKABLE void invoke(int routeId, const QString &action, const QVariant &argument = {});
+    Q_INVOKABLE void invoke(int routeId, RouteAction::Action action, const QVariant &argument = {});
 
     int depth() const { return int(m_routes.size()) + 1; }
     QString topRouteName() const;

@@ -3,13 +3,14 @@
 
 #include "app/app_config.h"
 #include "constants/qm_env.h"
+#include "controllers/settings_controller.h"
+#include "dialogs/dialog_component.h"
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "platform/platform_services.h"
 #include "theme/app_theme.h"
-#include "utils/sp_util.h"
 
 namespace {
 const QString kTermsLink = QStringLiteral("terms");
@@ -17,8 +18,7 @@ const QString kPrivacyLink = QStringLiteral("privacy");
 
 void answer(bool agreed)
 {
-    // The stored value is never read back: only the key's presence matters.
-    SpUtil::putBool(kLicenseBoolKey, agreed);
+    SettingsController::instance().answerConsent(agreed);
     NavigatorUtil::pop();
 }
 
@@ -33,8 +33,7 @@ void LicenseDialog::show()
 {
     if (!isMobile())
         return;
-    // A store that cannot answer counts as "not answered": asking again is the safe side.
-    const bool answered = SpUtil::containsKey(kLicenseBoolKey).value_or(false);
+    const bool answered = SettingsController::instance().consentAnswered();
     printDebugLog(QStringLiteral("isContainsKey: ") + (answered ? QStringLiteral("true") : QStringLiteral("false")));
     if (answered)
         return;
@@ -48,7 +47,7 @@ void LicenseDialog::show()
     RouteSpec route;
     route.name = QStringLiteral("licenseDialog");
     route.kind = RouteSpec::Dialog;
-    route.source = QUrl(QStringLiteral("qrc:/Quillmar/qml/dialogs/LicenseDialog.qml"));
+    route.source = dialogComponentUrl(DialogComponent::LicenseDialog);
     route.properties = {
         { QStringLiteral("title"), texts.licenseDialogTitle() },
         { QStringLiteral("content"), texts.licenseDialogContentContent(appName) },
@@ -59,9 +58,9 @@ void LicenseDialog::show()
         { QStringLiteral("agreeText"), tr.buttons().agree() },
     };
     route.dismissOnOutsideTap = false;
-    route.actions[QStringLiteral("agree")] = [](const QVariant &) { answer(true); };
-    route.actions[QStringLiteral("cancel")] = [](const QVariant &) { answer(false); };
-    route.actions[QStringLiteral("openLink")] = [termsUrl, privacyUrl](const QVariant &which) {
+    route.actions[RouteAction::Agree] = [](const QVariant &) { answer(true); };
+    route.actions[RouteAction::Cancel] = [](const QVariant &) { answer(false); };
+    route.actions[RouteAction::OpenLink] = [termsUrl, privacyUrl](const QVariant &which) {
         if (which.toString() == kTermsLink)
             openIfPossible(termsUrl);
         else if (which.toString() == kPrivacyLink)

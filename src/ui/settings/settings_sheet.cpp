@@ -35,13 +35,6 @@ void SettingsSheet::setAutoMode(bool on)
         controller.switchThemeMode(AppTheme::instance().isDark() ? SettingsController::Dark : SettingsController::Light);
 }
 
-void SettingsSheet::selectLanguage(const QString &code)
-{
-    if (code.isEmpty())
-        return;
-    LocaleSettings::instance().setLocaleRaw(code);
-}
-
 void SettingsSheet::themePartBuilt()
 {
     const ThemeMode mode = SettingsController::toThemeMode(SettingsController::instance().themeMode());

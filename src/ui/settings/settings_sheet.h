@@ -25,8 +25,6 @@ public:
 
     // Leaving the automatic mode keeps the appearance the user is looking at.
     Q_INVOKABLE static void setAutoMode(bool on);
-    // An empty code is no selection.
-    Q_INVOKABLE static void selectLanguage(const QString &code);
     // The theme part calls this each time it is built again for a new mode.
     Q_INVOKABLE static void themePartBuilt();
 

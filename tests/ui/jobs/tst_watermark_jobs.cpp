@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
         // "Turn On" closes the dialog and opens the app's settings page.
         AppNavigator::key().invoke(AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::RouteIdRole).toInt(),
-            QStringLiteral("onConfirm"));
+            RouteAction::Confirm);
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
         QCOMPARE(m_settingsOpener->opened, 1);
     }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "controllers/settings_controller.h"
+#include "i18n/locale_settings.h"
 #include "registry/instance_registry.h"
 #include "settings/theme_storage.h"
+#include "utils/sp_util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,8 +23,44 @@ QString storedValue(const QString &path, const QString &key)
     return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
 }
 
-QString storedMode(const QString &path) { return storedValue(path, QStringLiteral("themeMode")); }
+QString storedMode(const QString &path)
+{
+    return storedValue(path, QStringLiteral("themeMode"));
+}
+
+// The remembered settings, each changed away from its default and read back.
+enum class Setting { themeMode, saveFormat, consent };
+
+void changeFromDefault(SettingsController &settings, Setting setting)
+{
+    switch (setting) {
+    case Setting::themeMode:
+        settings.switchThemeMode(SettingsController::Dark);
+        break;
+    case Setting::saveFormat:
+        settings.switchSaveFormat(SettingsController::Jpeg);
+        break;
+    case Setting::consent:
+        settings.answerConsent(false); // declining is an answer too
+        break;
+    }
+}
+
+bool isDefault(const SettingsController &settings, Setting setting)
+{
+    switch (setting) {
+    case Setting::themeMode:
+        return settings.themeMode() == SettingsController::System;
+    case Setting::saveFormat:
+        return settings.saveFormat() == SettingsController::Png;
+    case Setting::consent:
+        return !settings.consentAnswered();
+    }
+    return false;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Setting)
 
 // The controller as the app uses it: opened container, registry, first lookup.
 class TestSettingsController : public QObject {
@@ -30,8 +69,19 @@ class TestSettingsController : public QObject {
 private:
     QTemporaryDir m_documents;
 
+    QString preferencesPath() const { return QDir(m_documents.path()).filePath(QStringLiteral("prefs.ini")); }
+
     SettingsController &startApp(const QString &containerName = QStringLiteral("Quillmar"))
     {
+        SpUtil::resetForTesting();
+        const QString preferences = preferencesPath();
+        SpUtil::setStoreFactory(
+            [preferences] { return std::make_unique<QSettings>(preferences, QSettings::IniFormat); });
+        try {
+            SpUtil::getInstance();
+        } catch (const std::exception &) {
+            // As at start-up: a damaged store stays closed and the defaults apply.
+        }
         ThemeStorage::open(containerName, m_documents.path());
         SettingsController::registerLazily();
         return SettingsController::instance();
@@ -50,7 +100,97 @@ private slots:
         QDir(m_documents.path()).removeRecursively();
         QDir().mkpath(m_documents.path());
     }
-    void cleanup() { ThemeStorage::closeForTesting(); }
+    void cleanup()
+    {
+        ThemeStorage::closeForTesting();
+        SpUtil::resetForTesting();
+    }
+
+    // Closing both stores stands for the end of the process: the next lookup builds a new
+    // object from the files alone.
+    void everySettingSurvivesARestart_data()
+    {
+        QTest::addColumn<Setting>("setting");
+        QTest::newRow("theme mode") << Setting::themeMode;
+        QTest::newRow("save format") << Setting::saveFormat;
+        QTest::newRow("consent") << Setting::consent;
+    }
+    void everySettingSurvivesARestart()
+    {
+        QFETCH(Setting, setting);
+        SettingsController &settings = startApp();
+        QVERIFY(isDefault(settings, setting));
+        changeFromDefault(settings, setting);
+        QVERIFY(!isDefault(settings, setting));
+        ThemeStorage::closeForTesting();
+        QVERIFY(!isDefault(startApp(), setting));
+    }
+
+    // Files exactly as the version before this object wrote them.
+    void earlierFilesLoadUnchanged()
+    {
+        writeMain(R"({"saveFormat":"jpeg","themeMode":"light"})");
+        QFile preferences(preferencesPath());
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write("[General]\nLICENSE_BOOL_KEY=true\n");
+        preferences.close();
+
+        const SettingsController &settings = startApp();
+        QCOMPARE(settings.themeMode(), SettingsController::Light);
+        QCOMPARE(settings.saveFormat(), SettingsController::Jpeg);
+        QVERIFY(settings.consentAnswered());
+    }
+
+    void damagedPreferencesReadAsNotAnsweredAndStayUntouched()
+    {
+        const QByteArray damaged("[General\nLICENSE_BOOL_KEY=true\n");
+        QFile preferences(preferencesPath());
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write(damaged);
+        preferences.close();
+
+        SettingsController &settings = startApp();
+        QVERIFY(!settings.consentAnswered());
+        QSignalSpy answered(&settings, &SettingsController::consentAnsweredChanged);
+        settings.answerConsent(true); // nowhere to keep it: still not answered, no change told
+        QVERIFY(!settings.consentAnswered());
+        QCOMPARE(answered.count(), 0);
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QCOMPARE(preferences.readAll(), damaged);
+    }
+
+    void answeringTellsOnlyTheFirstTime()
+    {
+        SettingsController &settings = startApp();
+        QSignalSpy answered(&settings, &SettingsController::consentAnsweredChanged);
+        settings.answerConsent(true);
+        settings.answerConsent(false);
+        QCOMPARE(answered.count(), 1);
+        QVERIFY(settings.consentAnswered());
+        QSettings file(preferencesPath(), QSettings::IniFormat);
+        QCOMPARE(file.value(kLicenseBoolKey), QVariant(false)); // the later answer is kept
+    }
+
+    // The language is the current table's, whoever changed it, and is not written anywhere.
+    void languageFollowsTheCurrentTable()
+    {
+        SettingsController &settings = startApp();
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        QSignalSpy changes(&settings, &SettingsController::languageChanged);
+
+        settings.setLanguage(QStringLiteral("it"));
+        QCOMPARE(LocaleSettings::instance().currentLocale(), AppLocale::it);
+        QCOMPARE(settings.language(), QStringLiteral("it"));
+        settings.setLanguage(QString()); // no choice
+        QCOMPARE(settings.language(), QStringLiteral("it"));
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("zh"));
+        QCOMPARE(settings.language(), QStringLiteral("zh"));
+        QCOMPARE(changes.count(), 2);
+
+        ThemeStorage::container().waitForWrites();
+        QCOMPARE(storedValue(ThemeStorage::container().mainFilePath(), QStringLiteral("language")), QString());
+        QVERIFY(!QSettings(preferencesPath(), QSettings::IniFormat).contains(QStringLiteral("language")));
+    }
 
     void firstRunIsAutomatic()
     {
@@ -167,14 +307,16 @@ private slots:
         const QString main = ThemeStorage::container().mainFilePath();
         QCOMPARE(storedValue(main, QStringLiteral("saveFormat")), QStringLiteral("png"));
         QCOMPARE(storedMode(main), QStringLiteral("dark"));
-        QCOMPARE(storedValue(ThemeStorage::container().backupFilePath(), QStringLiteral("saveFormat")), QStringLiteral("png"));
+        QCOMPARE(storedValue(ThemeStorage::container().backupFilePath(), QStringLiteral("saveFormat")),
+            QStringLiteral("png"));
     }
 
     void proFlavourUsesItsOwnContainer()
     {
         startApp(QStringLiteral("QuillmarPro")).switchThemeMode(SettingsController::Dark);
         ThemeStorage::container().waitForWrites();
-        QCOMPARE(storedMode(QDir(m_documents.path()).filePath(QStringLiteral("QuillmarPro.gs"))), QStringLiteral("dark"));
+        QCOMPARE(
+            storedMode(QDir(m_documents.path()).filePath(QStringLiteral("QuillmarPro.gs"))), QStringLiteral("dark"));
         QVERIFY(!QFile::exists(QDir(m_documents.path()).filePath(QStringLiteral("Quillmar.gs"))));
     }
 };

@@ -81,7 +81,7 @@ Item {
                 Layout.preferredWidth: 1
                 text: dialog.confirmText
                 textColor: AppTheme.current.dialogAction
-                onClicked: AppNavigator.invoke(dialog.routeId, "onConfirm")
+                onClicked: AppNavigator.invoke(dialog.routeId, RouteAction.Confirm)
             }
         }
     }

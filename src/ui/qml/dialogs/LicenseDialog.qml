@@ -74,7 +74,7 @@ Item {
                     objectName: "licenseAgreement"
                     textFormat: Text.RichText
                     text: dialog.paragraph
-                    onLinkActivated: link => AppNavigator.invoke(dialog.routeId, "openLink", link)
+                    onLinkActivated: link => AppNavigator.invoke(dialog.routeId, RouteAction.OpenLink, link)
                     HoverHandler {
                         cursorShape: agreement.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
                     }
@@ -97,7 +97,7 @@ Item {
                 Layout.preferredWidth: 1
                 text: dialog.cancelText
                 textColor: AppTheme.current.dialogSecondaryAction
-                onClicked: AppNavigator.invoke(dialog.routeId, "cancel")
+                onClicked: AppNavigator.invoke(dialog.routeId, RouteAction.Cancel)
             }
             Rectangle {
                 width: 1
@@ -110,7 +110,7 @@ Item {
                 Layout.preferredWidth: 1
                 text: dialog.agreeText
                 textColor: AppTheme.current.dialogAction
-                onClicked: AppNavigator.invoke(dialog.routeId, "agree")
+                onClicked: AppNavigator.invoke(dialog.routeId, RouteAction.Agree)
             }
         }
     }

@@ -102,7 +102,7 @@ Item {
                 font.pixelSize: 15
                 color: row.selected ? AppTheme.accent : AppTheme.current.text
             }
-            onClicked: AppNavigator.invoke(sheet.routeId, "onSelected", modelData.value)
+            onClicked: AppNavigator.invoke(sheet.routeId, RouteAction.Select, modelData.value)
         }
     }
 }

@@ -112,7 +112,7 @@ Item {
                 objectName: "languageRadio_" + languageRow.modelData.code
                 Accessible.name: languageRow.modelData.name
                 checked: Tr.languageCode === languageRow.modelData.code
-                onClicked: SettingsSheet.selectLanguage(languageRow.modelData.code)
+                onClicked: SettingsController.language = languageRow.modelData.code
             }
         }
     }

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// The generator is what stops a build whose languages disagree, so its refusals are tested
+// on small text files, each one fault away from a valid pair.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray baseTexts = R"({
+  "#about": "a note, {not a parameter}",
+  "@parameters": { "appName": "text", "count": "integer", "other": "integer" },
+  "home": {
+    "title": "Title",
+    "counts": "{count} of {other}",
+    "welcome": "Welcome to {appName}"
+  },
+  "dialogs": {
+    "photos": { "@type": "Permission", "title": "Photos", "ask": "Let {appName} see photos" },
+    "storage": { "@type": "Permission", "title": "Storage", "ask": "Let {appName} see files" },
+    "steps": [ "{appName} one", "{appName} two" ]
+  }
+})";
+
+const QByteArray otherTexts = R"({
+  "home": {
+    "title": "Titolo",
+    "counts": "{count} di {other}",
+    "welcome": "Benvenuti in {appName}"
+  },
+  "dialogs": {
+    "photos": { "title": "Foto", "ask": "Lascia {appName} vedere le foto" },
+    "storage": { "title": "Archivio", "ask": "Lascia {appName} vedere i file" },
+    "steps": [ "{appName} uno", "{appName} due" ]
+  }
+})";
+
+class GeneratorRun {
+public:
+    GeneratorRun(const QByteArray &base, const QByteArray &other)
+    {
+        write(QStringLiteral("en.json"), base);
+        write(QStringLiteral("it.json"), other);
+        QDir(m_dir.path()).mkdir(QStringLiteral("out"));
+        QProcess process;
+        process.start(QStringLiteral(QUILLMAR_TEXT_TABLE_GENERATOR),
+            { m_dir.filePath(QStringLiteral("out")), m_dir.filePath(QStringLiteral("en.json")),
+                m_dir.filePath(QStringLiteral("it.json")) });
+        process.waitForFinished();
+        m_exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        m_errors = QString::fromUtf8(process.readAllStandardError());
+    }
+
+    int exitCode() const { return m_exitCode; }
+    QString errors() const { return m_errors; }
+
+    QByteArray output(const QString &fileName) const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("out/") + fileName));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    void write(const QString &name, const QByteArray &contents)
+    {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+
+    QTemporaryDir m_dir;
+    int m_exitCode = -1;
+    QString m_errors;
+};
+
+QByteArray replaced(QByteArray text, const QByteArray &from, const QByteArray &to)
+{
+    if (!text.contains(from))
+        qFatal("fixture edit does not apply: %s", from.constData());
+    return text.replace(from, to);
+}
+
+} // namespace
+
+class TstTextTableGenerator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acceptsMatchingLanguages();
+    void translationMayReorderParameters();
+    void writesTextsVerbatim();
+    void refusesFilesThatDisagree_data();
+    void refusesFilesThatDisagree();
+};
+
+void TstTextTableGenerator::acceptsMatchingLanguages()
+{
+    const GeneratorRun run(baseTexts, otherTexts);
+    QCOMPARE(run.errors(), QString());
+    QCOMPARE(run.exitCode(), 0);
+
+    const QByteArray header = run.output(QStringLiteral("translations_sections.h"));
+    QVERIFY(header.contains("virtual QString counts(int count, int other) const = 0;"));
+    QVERIFY(header.contains("virtual QString welcome(const QString &appName) const = 0;"));
+    QVERIFY(header.contains("virtual QList<AppNameText> steps() const = 0;"));
+    // Sections declared with the same @type share one interface.
+    QVERIFY(header.contains("using TranslationsDialogsPhotos = TranslationsPermission;"));
+    QVERIFY(header.contains("using TranslationsDialogsStorage = TranslationsPermission;"));
+    // Notes and directives are not keys.
+    QVERIFY(!header.contains("about"));
+    QVERIFY(!header.contains("parameters"));
+
+    const QByteArray italian = run.output(QStringLiteral("translations_it.cpp"));
+    QVERIFY(italian.contains("TranslationsIt::TranslationsIt()"));
+    QVERIFY(italian.contains("QString::number(count) + QStringLiteral(\" di \") + QString::number(other)"));
+    QVERIFY(italian.contains("QStringLiteral(\"Benvenuti in \") + appName"));
+    QVERIFY(
+        run.output(QStringLiteral("translations_it.h")).contains("class TranslationsIt final : public Translations"));
+}
+
+void TstTextTableGenerator::translationMayReorderParameters()
+{
+    const GeneratorRun run(baseTexts, replaced(otherTexts, "{count} di {other}", "{other}: {count}"));
+    QCOMPARE(run.errors(), QString());
+    QVERIFY(run.output(QStringLiteral("translations_it.cpp"))
+                .contains("QString::number(other) + QStringLiteral(\": \") + QString::number(count)"));
+}
+
+void TstTextTableGenerator::writesTextsVerbatim()
+{
+    // JSON escapes are decoded, C++ escapes written, other UTF-8 passed through unchanged.
+    const GeneratorRun run(
+        baseTexts, replaced(otherTexts, "\"Titolo\"", R"(" \"Più\" \\ riga\nnuova \u4e2d\ud83d\ude00 ")"));
+    QCOMPARE(run.errors(), QString());
+    QVERIFY(run.output(QStringLiteral("translations_it.cpp"))
+                .contains(QByteArray(
+                    "QStringLiteral(\" \\\"Pi\xC3\xB9\\\" \\\\ riga\\nnuova \xE4\xB8\xAD\xF0\x9F\x98\x80 \")")));
+}
+
+void TstTextTableGenerator::refusesFilesThatDisagree_data()
+{
+    QTest::addColumn<QByteArray>("base");
+    QTest::addColumn<QByteArray>("other");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("key missing in a translation")
+        << baseTexts << replaced(otherTexts, "\"title\": \"Titolo\",", "") << "it.json: home.title is missing";
+    QTest::newRow("key unknown to the base")
+        << baseTexts << replaced(otherTexts, "\"title\": \"Titolo\"", "\"titel\": \"Titolo\"")
+        << "it.json:3: home.titel is not a key of the base language";
+    QTest::newRow("parameter left out") << baseTexts << replaced(otherTexts, "Benvenuti in {appName}", "Benvenuti")
+                                        << "it.json:5: home.welcome must use exactly the parameters {appName}";
+    QTest::newRow("parameter added") << baseTexts << replaced(otherTexts, "\"Titolo\"", "\"Titolo {appName}\"")
+                                     << "it.json:3: home.title must use exactly the parameters (none)";
+    QTest::newRow("misspelt parameter") << baseTexts << replaced(otherTexts, "{count} di", "{Count} di")
+                                        << "it.json:4: home.counts: {Count} is not a parameter";
+    QTest::newRow("unclosed brace") << baseTexts << replaced(otherTexts, "{count} di", "{count di")
+                                    << "home.counts: a '{' without '}'";
+    QTest::newRow("list item missing") << baseTexts << replaced(otherTexts, ", \"{appName} due\"", "")
+                                       << "dialogs.steps must have 2 items";
+    QTest::newRow("section where a text belongs")
+        << baseTexts << replaced(otherTexts, "\"Titolo\"", "{ \"a\": \"b\" }") << "home.title must be a text";
+    QTest::newRow("same key twice") << baseTexts
+                                    << replaced(otherTexts, "\"title\": \"Titolo\",",
+                                           "\"title\": \"Titolo\", \"title\": \"T\",")
+                                    << "it.json:3: the key \"title\" appears twice";
+    QTest::newRow("structure declared by a translation")
+        << baseTexts << replaced(otherTexts, "\"home\": {", "\"home\": { \"@type\": \"X\",")
+        << "directives belong in the base language only";
+    QTest::newRow("broken JSON") << baseTexts << replaced(otherTexts, "\"Titolo\",", "\"Titolo\"")
+                                 << "it.json:4: expected '}'";
+    QTest::newRow("shared type of another shape")
+        << replaced(baseTexts, "\"title\": \"Storage\",", "\"heading\": \"Storage\",")
+        << replaced(otherTexts, "\"title\": \"Archivio\",", "\"heading\": \"Archivio\",")
+        << "dialogs.storage: its keys differ from another section of @type Permission";
+    QTest::newRow("undeclared parameter in the base") << replaced(baseTexts, "Welcome to {appName}",
+        "Welcome, {user}") << otherTexts << "en.json:7: home.welcome: {user} is not a parameter";
+}
+
+void TstTextTableGenerator::refusesFilesThatDisagree()
+{
+    QFETCH(QByteArray, base);
+    QFETCH(QByteArray, other);
+    QFETCH(QString, error);
+
+    const GeneratorRun run(base, other);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(run.errors().contains(error), qPrintable(run.errors()));
+    QVERIFY(run.output(QStringLiteral("translations_sections.h")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstTextTableGenerator)
+#include "tst_text_table_generator.moc"
