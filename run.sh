@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
-exec build/src/app/quillmar "$@"
+exec build/src/startup/quillmar "$@"

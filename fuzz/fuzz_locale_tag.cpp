@@ -2,7 +2,7 @@
 // Any text as a language tag, and as a list of preferred locales: always one of the
 // supported locales.
 #include "fuzz_target.h"
-#include "i18n/app_locale_utils.h"
+#include "core/i18n/app_locale_utils.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 // container opens, answers with a theme mode, leaves a damaged file as it was, and the
 // next write leaves a whole JSON object behind.
 #include "fuzz_target.h"
-#include "settings/json_container.h"
-#include "settings/theme_mode.h"
+#include "core/settings/json_container.h"
+#include "core/settings/theme_mode.h"
 
 #include <QCoreApplication>
 #include <QDir>

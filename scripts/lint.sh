@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Static checks of the C++ sources: clang-format on every tracked C++ file, then clang-tidy's
-# bugprone and performance checks (.clang-tidy) on src/. clang-tidy reads the compilation
-# database of the "lint" preset, configured with clang++, so that flags only GCC understands
-# never reach it. Exits non-zero on the first check that finds anything.
+# Static checks of the C++ sources: includes of our headers name their library, clang-format
+# on every tracked C++ file, then clang-tidy's bugprone and performance checks (.clang-tidy)
+# on src/. clang-tidy reads the compilation database of the "lint" preset, configured with
+# clang++, so that flags only GCC understands never reach it. Stops at the first failing check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Our own headers, generated ones too, are included by their path from src/, which names the
+# library they belong to ("core/...", "ui/...", "startup/...", "cli/...").
+if unrooted=$(git grep -nE '^\s*#\s*include "' -- 'src/*.h' 'src/*.cpp' \
+        | grep -vE '#\s*include "(core|ui|startup|cli)/|\.moc"'); then
+    echo "$unrooted"
+    echo "include our headers by their path from src/ (see docs/architecture.md, Layers)"
+    exit 1
+fi
 
 mapfile -t cxx_files < <(git ls-files '*.cpp' '*.h')
 echo "clang-format: ${#cxx_files[@]} files"
@@ -15,7 +24,7 @@ if [ ! -f build-lint/build.ninja ]; then
     cmake --preset lint >/dev/null
 fi
 # Only what the sources include from the build tree is generated; nothing is compiled.
-cmake --build --preset lint --target quillmar_core_autogen quillmar_ui_autogen >/dev/null
+cmake --build --preset lint --target quillmar_text_tables quillmar_core_autogen quillmar_ui_autogen >/dev/null
 echo "clang-tidy: src/"
 run-clang-tidy -p build-lint -quiet -header-filter="$PWD/src/" -j "$(nproc)" "$PWD/src/" >build-lint/clang-tidy.log 2>&1 || {
     grep -E "warning:|error:" build-lint/clang-tidy.log | sort -u

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh xvfb xauth xdotool x11-apps imagemagick
-app=build/src/app/quillmar
+app=build/src/startup/quillmar
 out=data/screenshots
 work=$(mktemp -d)
 trap 'kill "${app_pid-}" "${xvfb_pid-}" 2>/dev/null || true; rm -rf "$work"' EXIT

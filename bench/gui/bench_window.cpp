@@ -6,14 +6,14 @@
 // stage. Run it on a real platform (xcb under Xvfb), not offscreen: bench/gui/run.sh.
 // Usage: bench_window PHOTO... (nine 12-megapixel photos for the published figures).
 
-#include "concurrency/background_work.h"
-#include "home/home_page_state.h"
-#include "home/watermark_jobs.h"
-#include "main_common.h"
-#include "navigation/app_navigator.h"
-#include "overlay/loading_overlay.h"
-#include "platform/platform_services.h"
-#include "quillmar_application.h"
+#include "core/concurrency/background_work.h"
+#include "ui/home/home_page_state.h"
+#include "ui/home/watermark_jobs.h"
+#include "startup/main_common.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
+#include "core/platform/platform_services.h"
+#include "startup/quillmar_application.h"
 #include "test_harness.h"
 
 #include <QDir>

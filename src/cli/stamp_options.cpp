@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "stamp_options.h"
+#include "cli/stamp_options.h"
 
-#include "engine/watermark_renderer.h"
+#include "core/engine/watermark_renderer.h"
 
 #include <QCommandLineParser>
 #include <QDir>

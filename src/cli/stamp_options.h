@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "engine/output_format.h"
-#include "models/qm_color.h"
+#include "core/engine/output_format.h"
+#include "core/models/qm_color.h"
 
 #include <QString>
 #include <QStringList>

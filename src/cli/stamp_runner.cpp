@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "stamp_runner.h"
+#include "cli/stamp_runner.h"
 
-#include "concurrency/background_work.h"
-#include "engine/new_file_writer.h"
-#include "engine/watermark_renderer.h"
-#include "io/bounded_file_reader.h"
+#include "core/concurrency/background_work.h"
+#include "core/engine/new_file_writer.h"
+#include "core/engine/watermark_renderer.h"
+#include "core/io/bounded_file_reader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "stamp_options.h"
+#include "cli/stamp_options.h"
 
 #include <functional>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminal_text.h"
+#include "cli/terminal_text.h"
 
 namespace {
 // Characters that reorder the text around them when displayed.

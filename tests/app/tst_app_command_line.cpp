@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "app/app_manager.h"
-#include "app/error_reporting.h"
-#include "app_command_line.h"
-#include "home/home_page_state.h"
+#include "core/runtime/app_manager.h"
+#include "core/runtime/error_reporting.h"
+#include "startup/app_command_line.h"
+#include "ui/home/home_page_state.h"
 #include "test_harness.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "i18n/locale_settings.h"
-#include "platform/preferred_locales.h"
-#include "qt_translations.h"
+#include "core/i18n/locale_settings.h"
+#include "core/platform/preferred_locales.h"
+#include "startup/qt_translations.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scene_graph_backend.h"
+#include "startup/scene_graph_backend.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/app_manager.h"
+#include "core/runtime/app_manager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "stamp_options.h"
-#include "terminal_text.h"
+#include "cli/stamp_options.h"
+#include "cli/terminal_text.h"
 
 #include <QTest>
 

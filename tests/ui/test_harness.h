@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "home/home_page_state.h"
-#include "main_common.h"
-#include "navigation/app_navigator.h"
-#include "platform/platform_services.h"
-#include "utils/sp_util.h"
+#include "ui/home/home_page_state.h"
+#include "startup/main_common.h"
+#include "ui/shell/app_navigator.h"
+#include "core/platform/platform_services.h"
+#include "core/utils/sp_util.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

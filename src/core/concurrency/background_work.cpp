@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "background_work.h"
+#include "core/concurrency/background_work.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

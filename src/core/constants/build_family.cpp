@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Alone in its file so that a test can link the phone family's answer in its place.
-#include "platform_family.h"
+#include "core/constants/platform_family.h"
 
 PlatformOs buildOs()
 {

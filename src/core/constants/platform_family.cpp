@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform_family.h"
+#include "core/constants/platform_family.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "qm_env.h"
+#include "core/constants/qm_env.h"
 
-#include "quillmar_build_settings.h"
-#include "utils/string_util.h"
+#include "core/constants/quillmar_build_settings.h"
+#include "core/utils/string_util.h"
 
 #include <optional>
 

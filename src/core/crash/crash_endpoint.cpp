@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "crash_endpoint.h"
+#include "core/crash/crash_endpoint.h"
 
 std::optional<CrashEndpoint> parseCrashEndpoint(const QString &dsn)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "crash_event.h"
+#include "core/crash/crash_event.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

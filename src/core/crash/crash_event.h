@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "privacy_scrubber.h"
+#include "core/crash/privacy_scrubber.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "crash_outbox.h"
+#include "core/crash/crash_outbox.h"
 
-#include "io/bounded_file_reader.h"
+#include "core/io/bounded_file_reader.h"
 
 #include <QDateTime>
 #include <QDir>

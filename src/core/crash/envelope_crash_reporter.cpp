@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "envelope_crash_reporter.h"
+#include "core/crash/envelope_crash_reporter.h"
 
-#include "app/app_config.h"
-#include "constants/platform_family.h"
-#include "fatal_signal_report.h"
+#include "core/runtime/app_config.h"
+#include "core/constants/platform_family.h"
+#include "core/crash/fatal_signal_report.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

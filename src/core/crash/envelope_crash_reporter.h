@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "crash_endpoint.h"
-#include "crash_event.h"
-#include "crash_outbox.h"
-#include "platform/crash_reporter.h"
+#include "core/crash/crash_endpoint.h"
+#include "core/crash/crash_event.h"
+#include "core/crash/crash_outbox.h"
+#include "core/platform/crash_reporter.h"
 
 #include <QDateTime>
 #include <QMutex>

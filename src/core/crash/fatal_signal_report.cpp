@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fatal_signal_report.h"
+#include "core/crash/fatal_signal_report.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "crash_event.h"
+#include "core/crash/crash_event.h"
 
 #include <QList>
 #include <QString>

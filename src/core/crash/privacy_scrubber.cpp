@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "privacy_scrubber.h"
+#include "core/crash/privacy_scrubber.h"
 
 #include <QDir>
 #include <QJsonArray>

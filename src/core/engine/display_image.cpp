@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "display_image.h"
+#include "core/engine/display_image.h"
 
-#include "heif_decoder.h"
-#include "image_loader.h"
-#include "watermark_error.h"
+#include "core/engine/heif_decoder.h"
+#include "core/engine/image_loader.h"
+#include "core/engine/watermark_error.h"
 
 #include <QBuffer>
 #include <QImageIOHandler>

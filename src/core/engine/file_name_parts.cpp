@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_name_parts.h"
+#include "core/engine/file_name_parts.h"
 
 FileNameParts splitFileName(const QString &name)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "heif_decoder.h"
+#include "core/engine/heif_decoder.h"
 
-#include "watermark_error.h"
+#include "core/engine/watermark_error.h"
 
 #include <QColorSpace>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "idle_thread_work.h"
+#include "core/engine/idle_thread_work.h"
 
-#include "concurrency/background_work.h"
+#include "core/concurrency/background_work.h"
 
 #include <QMutex>
 #include <QThreadPool>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "image_loader.h"
+#include "core/engine/image_loader.h"
 
-#include "heif_decoder.h"
-#include "watermark_error.h"
+#include "core/engine/heif_decoder.h"
+#include "core/engine/watermark_error.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "memory_budget.h"
+#include "core/engine/memory_budget.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "jpeg_writer.h"
+#include "core/engine/jpeg_writer.h"
 
 #include <QColorSpace>
 #include <QPainter>

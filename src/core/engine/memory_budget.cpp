@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "memory_budget.h"
+#include "core/engine/memory_budget.h"
 
-#include "watermark_error.h"
+#include "core/engine/watermark_error.h"
 
 #include <unistd.h>
 #include <utility>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "new_file_writer.h"
+#include "core/engine/new_file_writer.h"
 
-#include "file_name_parts.h"
-#include "io/unique_fd.h"
+#include "core/engine/file_name_parts.h"
+#include "core/io/unique_fd.h"
 
 #include <QDir>
 #include <QFile>

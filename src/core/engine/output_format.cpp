@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "output_format.h"
+#include "core/engine/output_format.h"
 
 std::optional<OutputFormat::Kind> outputFormatKind(const QString &name)
 {

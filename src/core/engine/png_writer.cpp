@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "png_writer.h"
+#include "core/engine/png_writer.h"
 
-#include "idle_thread_work.h"
+#include "core/engine/idle_thread_work.h"
 
 #include <QColorSpace>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "zlib_chunks.h"
+#include "core/engine/zlib_chunks.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "watermark_line.h"
+#include "core/engine/watermark_line.h"
 
-#include "watermark_error.h"
+#include "core/engine/watermark_error.h"
 
 #include <QPainter>
 #include <QTextBoundaryFinder>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "watermark_renderer.h"
+#include "core/engine/watermark_renderer.h"
 
-#include "constants/platform_family.h"
-#include "file_name_parts.h"
-#include "image_loader.h"
-#include "jpeg_writer.h"
-#include "logger/logger.h"
-#include "png_writer.h"
-#include "watermark_error.h"
-#include "watermark_line.h"
+#include "core/constants/platform_family.h"
+#include "core/engine/file_name_parts.h"
+#include "core/engine/image_loader.h"
+#include "core/engine/jpeg_writer.h"
+#include "core/logger/logger.h"
+#include "core/engine/png_writer.h"
+#include "core/engine/watermark_error.h"
+#include "core/engine/watermark_line.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "output_format.h"
+#include "core/engine/output_format.h"
 
 #include <QByteArray>
 #include <QDateTime>

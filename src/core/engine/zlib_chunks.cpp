@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "zlib_chunks.h"
+#include "core/engine/zlib_chunks.h"
 
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>

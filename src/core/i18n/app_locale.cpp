@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app_locale.h"
+#include "core/i18n/app_locale.h"
 
 QString appLocaleLanguageCode(AppLocale locale)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app_locale_utils.h"
+#include "core/i18n/app_locale_utils.h"
 
 #include <QRegularExpression>
 

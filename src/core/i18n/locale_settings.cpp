@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "locale_settings.h"
+#include "core/i18n/locale_settings.h"
 
-#include "app_locale_utils.h"
-#include "platform/preferred_locales.h"
+#include "core/i18n/app_locale_utils.h"
+#include "core/platform/preferred_locales.h"
 
 LocaleSettings &LocaleSettings::instance()
 {

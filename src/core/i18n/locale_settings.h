@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app_locale.h"
-#include "translations.h"
+#include "core/i18n/app_locale.h"
+#include "core/i18n/translations.h"
 
 #include <QObject>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "translations.h"
+#include "core/i18n/translations.h"
 
-#include "i18n/translations_it.h"
-#include "i18n/translations_zh.h"
-#include "translations_visitor.h"
+#include "core/i18n/translations_it.h"
+#include "core/i18n/translations_zh.h"
+#include "core/i18n/translations_visitor.h"
 
 namespace {
 

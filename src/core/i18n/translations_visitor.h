@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "translation_value.h"
+#include "core/i18n/translation_value.h"
 
 // Walks a string tree in table order. Every consumer that needs all keys (the key-path
 // index, the QML view of a tree) is a visitor, so the key names are written down once.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "bounded_file_reader.h"
+#include "core/io/bounded_file_reader.h"
 
-#include "unique_fd.h"
+#include "core/io/unique_fd.h"
 
 #include <QFile>
 

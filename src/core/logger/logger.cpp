@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "logger.h"
+#include "core/logger/logger.h"
 
 #include <QMutex>
 #include <QMutexLocker>

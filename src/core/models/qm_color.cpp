@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qm_color.h"
+#include "core/models/qm_color.h"
 
 QString QMColor::displayName(const QString &languageCode) const
 {

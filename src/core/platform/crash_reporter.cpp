@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "crash_reporter.h"
+#include "core/platform/crash_reporter.h"
 
-#include "app/app_manager.h"
+#include "core/runtime/app_manager.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "logger/logger.h"
+#include "core/logger/logger.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktop_services.h"
+#include "core/platform/desktop_services.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform_services.h"
+#include "core/platform/platform_services.h"
 
 class DesktopUrlOpener final : public UrlOpener {
 public:

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "phone_services.h"
+#include "core/platform/phone_services.h"
 
-#include "engine/new_file_writer.h"
+#include "core/engine/new_file_writer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform_services.h"
+#include "core/platform/platform_services.h"
 
 // Phones keep the user's photos in one album folder; our own layer stands in for the
 // phone's photo library with the platform's Pictures location. Reading photos needs the

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform_services.h"
+#include "core/platform/platform_services.h"
 
-#include "constants/platform_family.h"
-#include "crash_reporter.h"
-#include "desktop_services.h"
-#include "phone_services.h"
+#include "core/constants/platform_family.h"
+#include "core/platform/crash_reporter.h"
+#include "core/platform/desktop_services.h"
+#include "core/platform/phone_services.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "preferred_locales.h"
+#include "core/platform/preferred_locales.h"
 
 #include <QCoreApplication>
 #include <QEvent>

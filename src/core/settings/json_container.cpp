@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "json_container.h"
+#include "core/settings/json_container.h"
 
-#include "io/bounded_file_reader.h"
-#include "logger/logger.h"
+#include "core/io/bounded_file_reader.h"
+#include "core/logger/logger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "theme_mode.h"
+#include "core/settings/theme_mode.h"
 
-#include "utils/string_util.h"
+#include "core/utils/string_util.h"
 
 QString themeModeStoredText(ThemeMode mode)
 {

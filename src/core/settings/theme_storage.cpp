@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "theme_storage.h"
+#include "core/settings/theme_storage.h"
 
 #include <memory>
 #include <stdexcept>

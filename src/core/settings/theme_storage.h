@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "json_container.h"
+#include "core/settings/json_container.h"
 
 // The process-wide theme-mode container, opened once at start-up.
 class ThemeStorage {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sp_util.h"
+#include "core/utils/sp_util.h"
 
-#include "io/bounded_file_reader.h"
+#include "core/io/bounded_file_reader.h"
 
 #include <QCoreApplication>
 #include <QMutex>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "color_palette.h"
+#include "ui/dialogs/color_palette.h"
 
-#include "i18n/locale_settings.h"
-#include "models/qm_color.h"
+#include "core/i18n/locale_settings.h"
+#include "core/models/qm_color.h"
 
 #include <QJSEngine>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dialog_component.h"
+#include "ui/dialogs/dialog_component.h"
 
 namespace {
 QString fileName(DialogComponent component)

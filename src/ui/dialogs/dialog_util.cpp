@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "dialog_util.h"
+#include "ui/dialogs/dialog_util.h"
 
-#include "dialog_component.h"
-#include "navigation/app_navigator.h"
-#include "stamped_image_provider.h"
-#include "settings/license_dialog.h"
-#include "utils/string_util.h"
+#include "ui/dialogs/dialog_component.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/dialogs/stamped_image_provider.h"
+#include "ui/dialogs/license_dialog.h"
+#include "core/utils/string_util.h"
 
 #include <QJSEngine>
 #include <QVariantList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "stamped_image_provider.h"
+#include "ui/dialogs/stamped_image_provider.h"
 
-#include "engine/display_image.h"
+#include "core/engine/display_image.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "form_field.h"
+#include "ui/form/form_field.h"
 
 FormField::FormField(const QString &name, const QVariant &initialValue, Validator validator, QObject *parent)
     : QObject(parent)

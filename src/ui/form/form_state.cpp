@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "form_state.h"
+#include "ui/form/form_state.h"
 
 FormField *FormState::addField(const QString &name, const QVariant &initialValue, FormField::Validator validator)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "form_field.h"
+#include "ui/form/form_field.h"
 
 #include <QList>
 #include <QObject>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "home_page_state.h"
+#include "ui/home/home_page_state.h"
 
-#include "app/app_config.h"
-#include "app/app_manager.h"
-#include "constants/platform_family.h"
-#include "constants/qm_env.h"
-#include "dialogs/dialog_util.h"
-#include "i18n/locale_settings.h"
-#include "logger/logger.h"
-#include "models/qm_color.h"
-#include "thumbnail_provider.h"
-#include "navigation/app_navigator.h"
-#include "utils/string_util.h"
-#include "watermark_jobs.h"
+#include "core/runtime/app_config.h"
+#include "core/runtime/app_manager.h"
+#include "core/constants/platform_family.h"
+#include "core/constants/qm_env.h"
+#include "ui/dialogs/dialog_util.h"
+#include "core/i18n/locale_settings.h"
+#include "core/logger/logger.h"
+#include "core/models/qm_color.h"
+#include "ui/home/thumbnail_provider.h"
+#include "ui/shell/app_navigator.h"
+#include "core/utils/string_util.h"
+#include "ui/home/watermark_jobs.h"
 
 #include <QUrl>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "form/form_state.h"
-#include "image_list_model.h"
+#include "ui/form/form_state.h"
+#include "ui/home/image_list_model.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "image_list_model.h"
+#include "ui/home/image_list_model.h"
 
-#include "engine/display_image.h"
-#include "source_images.h"
-#include "thumbnail_provider.h"
+#include "core/engine/display_image.h"
+#include "ui/home/source_images.h"
+#include "ui/home/thumbnail_provider.h"
 
 ImageListModel::ImageListModel(QObject *parent)
     : QAbstractListModel(parent)

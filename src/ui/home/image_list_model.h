@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "models/file_wrapper.h"
+#include "core/models/file_wrapper.h"
 
 #include <QAbstractListModel>
 #include <QSize>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "natural_size_region.h"
+#include "ui/home/natural_size_region.h"
 
 #include <cmath>
 

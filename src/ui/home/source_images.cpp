@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "source_images.h"
+#include "ui/home/source_images.h"
 
 #include <QMutexLocker>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "thumbnail_provider.h"
+#include "ui/home/thumbnail_provider.h"
 
-#include "concurrency/background_work.h"
-#include "engine/display_image.h"
-#include "source_images.h"
+#include "core/concurrency/background_work.h"
+#include "core/engine/display_image.h"
+#include "ui/home/source_images.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "engine/watermark_renderer.h"
-#include "models/file_wrapper.h"
-#include "overlay/loading_overlay.h"
-#include "platform/platform_services.h"
+#include "core/engine/watermark_renderer.h"
+#include "core/models/file_wrapper.h"
+#include "ui/shell/loading_overlay.h"
+#include "core/platform/platform_services.h"
 
 #include <QObject>
 #include <QUrl>

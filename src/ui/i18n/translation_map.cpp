@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "translation_map.h"
+#include "ui/i18n/translation_map.h"
 
-#include "i18n/translations.h"
-#include "i18n/translations_visitor.h"
+#include "core/i18n/translations.h"
+#include "core/i18n/translations_visitor.h"
 
 #include <QVariantList>
 #include <algorithm>

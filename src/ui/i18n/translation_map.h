@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "app/app_config.h"
+#include "core/runtime/app_config.h"
 
 #include <QVariantMap>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "translation_provider.h"
+#include "ui/i18n/translation_provider.h"
 
-#include "i18n/locale_settings.h"
-#include "i18n/translations.h"
-#include "translation_map.h"
+#include "core/i18n/locale_settings.h"
+#include "core/i18n/translations.h"
+#include "ui/i18n/translation_map.h"
 
 #include <QJSEngine>
 

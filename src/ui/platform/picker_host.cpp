@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "picker_host.h"
+#include "ui/platform/picker_host.h"
 
-#include "constants/platform_family.h"
+#include "core/constants/platform_family.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/platform_services.h"
+#include "core/platform/platform_services.h"
 
 #include <QObject>
 #include <QStringList>

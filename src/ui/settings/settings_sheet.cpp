@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "settings_sheet.h"
+#include "ui/settings/settings_sheet.h"
 
-#include "controllers/settings_controller.h"
-#include "i18n/app_locale_utils.h"
-#include "i18n/locale_settings.h"
-#include "logger/logger.h"
-#include "settings/theme_mode.h"
-#include "theme/app_theme.h"
+#include "ui/settings/settings_controller.h"
+#include "core/i18n/app_locale_utils.h"
+#include "core/i18n/locale_settings.h"
+#include "core/logger/logger.h"
+#include "core/settings/theme_mode.h"
+#include "ui/theme/app_theme.h"
 
 #include <QJSEngine>
 

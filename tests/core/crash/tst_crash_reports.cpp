@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "crash/crash_endpoint.h"
-#include "crash/crash_outbox.h"
-#include "crash/envelope_crash_reporter.h"
-#include "crash/fatal_signal_report.h"
+#include "core/crash/crash_endpoint.h"
+#include "core/crash/crash_outbox.h"
+#include "core/crash/envelope_crash_reporter.h"
+#include "core/crash/fatal_signal_report.h"
 #include "loopback_report_server.h"
 
 #include <QCoreApplication>

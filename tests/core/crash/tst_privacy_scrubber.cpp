@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "crash/privacy_scrubber.h"
+#include "core/crash/privacy_scrubber.h"
 
 #include <QTest>
 

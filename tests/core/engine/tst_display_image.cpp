@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "engine/display_image.h"
-#include "engine/image_loader.h"
-#include "engine/watermark_error.h"
+#include "core/engine/display_image.h"
+#include "core/engine/image_loader.h"
+#include "core/engine/watermark_error.h"
 #include "test_images.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Phone photos in HEIF containers, through the same loader as every other photo. The
 // fixtures come from tests/data/engine/make_heif_fixtures.sh.
-#include "engine/heif_decoder.h"
-#include "engine/image_loader.h"
-#include "engine/watermark_error.h"
+#include "core/engine/heif_decoder.h"
+#include "core/engine/image_loader.h"
+#include "core/engine/watermark_error.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "concurrency/background_work.h"
-#include "engine/idle_thread_work.h"
+#include "core/concurrency/background_work.h"
+#include "core/engine/idle_thread_work.h"
 
 #include <QSemaphore>
 #include <QTest>

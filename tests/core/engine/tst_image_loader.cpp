@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "engine/image_loader.h"
-#include "engine/watermark_error.h"
+#include "core/engine/image_loader.h"
+#include "core/engine/watermark_error.h"
 #include "test_images.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "engine/memory_budget.h"
-#include "engine/watermark_error.h"
+#include "core/engine/memory_budget.h"
+#include "core/engine/watermark_error.h"
 
 #include <QTest>
 #include <QtConcurrent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine/new_file_writer.h"
+#include "core/engine/new_file_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine/png_writer.h"
+#include "core/engine/png_writer.h"
 #include "test_images.h"
 
 #include <QColorSpace>

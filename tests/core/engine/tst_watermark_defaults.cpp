@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "constants/platform_family.h"
-#include "engine/watermark_renderer.h"
+#include "core/constants/platform_family.h"
+#include "core/engine/watermark_renderer.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "engine/watermark_error.h"
-#include "engine/watermark_line.h"
+#include "core/engine/watermark_error.h"
+#include "core/engine/watermark_line.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "constants/platform_family.h"
-#include "engine/watermark_error.h"
-#include "engine/watermark_renderer.h"
-#include "logger/logger.h"
+#include "core/constants/platform_family.h"
+#include "core/engine/watermark_error.h"
+#include "core/engine/watermark_renderer.h"
+#include "core/logger/logger.h"
 #include "test_images.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/error_reporting.h"
+#include "core/runtime/error_reporting.h"
 
 #include <QCoreApplication>
 #include <QTest>

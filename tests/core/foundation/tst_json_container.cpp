@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "settings/json_container.h"
-#include "settings/theme_mode.h"
+#include "core/settings/json_container.h"
+#include "core/settings/theme_mode.h"
 
 #include <QDir>
 #include <QFile>

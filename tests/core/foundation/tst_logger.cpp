@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "logger/logger.h"
+#include "core/logger/logger.h"
 
 #include <QRegularExpression>
 #include <QTest>

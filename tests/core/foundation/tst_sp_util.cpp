@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "utils/sp_util.h"
+#include "core/utils/sp_util.h"
 
 #include <QTemporaryDir>
 #include <QTest>

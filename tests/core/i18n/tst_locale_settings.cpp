@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "i18n/app_locale_utils.h"
-#include "i18n/locale_settings.h"
-#include "platform/preferred_locales.h"
+#include "core/i18n/app_locale_utils.h"
+#include "core/i18n/locale_settings.h"
+#include "core/platform/preferred_locales.h"
 
 #include <QSignalSpy>
 #include <QTest>

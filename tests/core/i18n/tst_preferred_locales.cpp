@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "i18n/app_locale_utils.h"
-#include "platform/preferred_locales.h"
+#include "core/i18n/app_locale_utils.h"
+#include "core/platform/preferred_locales.h"
 
 #include <QCoreApplication>
 #include <QEvent>

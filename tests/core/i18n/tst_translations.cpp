@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "i18n/translations.h"
-#include "i18n/translations_it.h"
-#include "i18n/translations_zh.h"
+#include "core/i18n/translations.h"
+#include "core/i18n/translations_it.h"
+#include "core/i18n/translations_zh.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "io/bounded_file_reader.h"
+#include "core/io/bounded_file_reader.h"
 
 #include <QDir>
 #include <QFile>

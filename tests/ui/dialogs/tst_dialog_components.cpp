@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dialogs/dialog_component.h"
+#include "ui/dialogs/dialog_component.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "constants/platform_family.h"
-#include "controllers/settings_controller.h"
-#include "dialogs/dialog_util.h"
-#include "navigation/app_navigator.h"
-#include "theme/app_theme.h"
+#include "core/constants/platform_family.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/theme/app_theme.h"
 #include "test_harness.h"
 
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "dialogs/dialog_util.h"
-#include "navigation/app_navigator.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/shell/app_navigator.h"
 #include "test_harness.h"
 
 #include <QGuiApplication>

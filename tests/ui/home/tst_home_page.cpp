@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "app/app_manager.h"
-#include "constants/platform_family.h"
-#include "constants/qm_env.h"
-#include "home/home_page_state.h"
-#include "i18n/locale_settings.h"
-#include "navigation/app_navigator.h"
-#include "overlay/loading_overlay.h"
-#include "controllers/settings_controller.h"
-#include "theme/app_theme.h"
+#include "core/runtime/app_manager.h"
+#include "core/constants/platform_family.h"
+#include "core/constants/qm_env.h"
+#include "ui/home/home_page_state.h"
+#include "core/i18n/locale_settings.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/theme/app_theme.h"
 #include "test_harness.h"
 
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "home/home_page_state.h"
-#include "navigation/app_navigator.h"
+#include "ui/home/home_page_state.h"
+#include "ui/shell/app_navigator.h"
 #include "test_harness.h"
 
 #include <QBuffer>

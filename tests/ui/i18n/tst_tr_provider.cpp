@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app/app_config.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translation_provider.h"
+#include "core/runtime/app_config.h"
+#include "core/i18n/locale_settings.h"
+#include "ui/i18n/translation_provider.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -2,16 +2,16 @@
 // The whole way from a failed save to the crash-report service, run in a child process
 // with its own home folder: the real start-up, the real jobs, the developer log at its
 // most talkative. The parent plays the service and inspects every byte that arrived.
-#include "app/error_reporting.h"
-#include "constants/qm_env.h"
-#include "crash/envelope_crash_reporter.h"
+#include "core/runtime/error_reporting.h"
+#include "core/constants/qm_env.h"
+#include "core/crash/envelope_crash_reporter.h"
 #include "fakes.h"
-#include "home/home_page_state.h"
-#include "home/watermark_jobs.h"
+#include "ui/home/home_page_state.h"
+#include "ui/home/watermark_jobs.h"
 #include "loopback_report_server.h"
-#include "main_common.h"
-#include "platform/platform_services.h"
-#include "quillmar_application.h"
+#include "startup/main_common.h"
+#include "core/platform/platform_services.h"
+#include "startup/quillmar_application.h"
 
 #include <QDirIterator>
 #include <QImage>

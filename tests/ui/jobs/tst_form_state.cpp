@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "form/form_state.h"
+#include "ui/form/form_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

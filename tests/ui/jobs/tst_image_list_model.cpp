@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "home/image_list_model.h"
-#include "home/source_images.h"
+#include "ui/home/image_list_model.h"
+#include "ui/home/source_images.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "constants/platform_family.h"
-#include "platform/picker_host.h"
+#include "core/constants/platform_family.h"
+#include "ui/platform/picker_host.h"
 
 #include <QApplication>
 #include <QFileDialog>

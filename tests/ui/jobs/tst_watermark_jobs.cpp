@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "app/app_config.h"
-#include "app/error_reporting.h"
-#include "constants/platform_family.h"
-#include "controllers/settings_controller.h"
-#include "dialogs/stamped_image_provider.h"
+#include "core/runtime/app_config.h"
+#include "core/runtime/error_reporting.h"
+#include "core/constants/platform_family.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/dialogs/stamped_image_provider.h"
 #include "fakes.h"
-#include "home/home_page_state.h"
-#include "home/watermark_jobs.h"
-#include "i18n/locale_settings.h"
-#include "navigation/app_navigator.h"
-#include "overlay/loading_overlay.h"
-#include "settings/theme_storage.h"
+#include "ui/home/home_page_state.h"
+#include "ui/home/watermark_jobs.h"
+#include "core/i18n/locale_settings.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
+#include "core/settings/theme_storage.h"
 
 #include <QBuffer>
 #include <QDir>

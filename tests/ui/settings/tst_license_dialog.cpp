@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "constants/platform_family.h"
-#include "constants/qm_env.h"
-#include "dialogs/dialog_util.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translations.h"
-#include "logger/logger.h"
-#include "navigation/app_navigator.h"
-#include "settings/license_dialog.h"
+#include "core/constants/platform_family.h"
+#include "core/constants/qm_env.h"
+#include "ui/dialogs/dialog_util.h"
+#include "core/i18n/locale_settings.h"
+#include "core/i18n/translations.h"
+#include "core/logger/logger.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/dialogs/license_dialog.h"
 #include "test_harness.h"
 
 #include <QQuickItem>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "controllers/settings_controller.h"
-#include "dialogs/dialog_util.h"
-#include "home/home_page_state.h"
-#include "i18n/locale_settings.h"
-#include "navigation/app_navigator.h"
-#include "theme/app_theme.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/home/home_page_state.h"
+#include "core/i18n/locale_settings.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/theme/app_theme.h"
 #include "test_harness.h"
 
 #include <QFileInfo>

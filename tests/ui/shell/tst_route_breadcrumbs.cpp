@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "navigation/app_navigator.h"
-#include "navigation/route_breadcrumbs.h"
-#include "platform/crash_reporter.h"
-#include "platform/platform_services.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/route_breadcrumbs.h"
+#include "core/platform/crash_reporter.h"
+#include "core/platform/platform_services.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "controllers/settings_controller.h"
-#include "i18n/locale_settings.h"
-#include "registry/instance_registry.h"
-#include "settings/theme_storage.h"
-#include "utils/sp_util.h"
+#include "ui/settings/settings_controller.h"
+#include "core/i18n/locale_settings.h"
+#include "core/registry/instance_registry.h"
+#include "core/settings/theme_storage.h"
+#include "core/utils/sp_util.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "controllers/settings_controller.h"
-#include "dialogs/dialog_util.h"
-#include "logger/logger.h"
-#include "navigation/app_navigator.h"
-#include "overlay/loading_overlay.h"
-#include "theme/app_theme.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/dialogs/dialog_util.h"
+#include "core/logger/logger.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/theme/app_theme.h"
 #include "test_harness.h"
 
 #include <QGuiApplication>

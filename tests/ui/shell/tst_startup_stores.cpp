@@ -2,11 +2,11 @@
 // Start-up against a home folder whose stores are damaged in every way a user's disk can
 // damage them. Each case runs the real start-up in a child process, so that an abort
 // shows as what it is instead of ending the whole test.
-#include "controllers/settings_controller.h"
-#include "main_common.h"
-#include "navigation/app_navigator.h"
-#include "quillmar_application.h"
-#include "utils/sp_util.h"
+#include "ui/settings/settings_controller.h"
+#include "startup/main_common.h"
+#include "ui/shell/app_navigator.h"
+#include "startup/quillmar_application.h"
+#include "core/utils/sp_util.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -588,7 +588,7 @@ public:
     {
         std::ostringstream out;
         out << "// Generated from " << baseFile << " by the text table generator: edit the texts there.\n"
-            << "#pragma once\n\n#include \"i18n/lazy_section.h\"\n#include \"i18n/translation_value.h\"\n\n"
+            << "#pragma once\n\n#include \"core/i18n/lazy_section.h\"\n#include \"core/i18n/translation_value.h\"\n\n"
             << "#include <memory>\n\nclass TranslationsVisitor;\n";
         std::set<std::string> declared;
         for (const Entry &entry : m_schema.root().entries) {
@@ -602,7 +602,7 @@ public:
     {
         std::ostringstream out;
         out << "// Generated from " << baseFile << " by the text table generator: edit the texts there.\n"
-            << "#include \"i18n/translations_sections.h\"\n\n#include \"i18n/translations_visitor.h\"\n";
+            << "#include \"core/i18n/translations_sections.h\"\n\n#include \"core/i18n/translations_visitor.h\"\n";
         std::ostringstream body;
         std::set<std::string> defined;
         bool usesLists = false;
@@ -631,13 +631,13 @@ public:
         if (!isBase) {
             std::ostringstream header;
             header << "// Generated from " << language.fileName << " by the text table generator.\n#pragma once\n\n"
-                   << "#include \"i18n/translations.h\"\n\nclass " << treeType
+                   << "#include \"core/i18n/translations.h\"\n\nclass " << treeType
                    << " final : public Translations {\npublic:\n    " << treeType << "();\n};\n";
             write("translations_" + language.code + ".h", header.str());
         }
         std::ostringstream out;
         out << "// Generated from " << language.fileName << " by the text table generator: edit the texts there.\n"
-            << "#include \"i18n/translations" << (isBase ? "" : "_" + language.code) << ".h\"\n\nnamespace {\n";
+            << "#include \"core/i18n/translations" << (isBase ? "" : "_" + language.code) << ".h\"\n\nnamespace {\n";
         for (const Entry &entry : m_schema.root().entries) {
             if (entry.section)
                 defineImplementation(out, language, *entry.section, *member(*language.root, entry.key), suffix);

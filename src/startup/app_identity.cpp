@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app_identity.h"
+#include "startup/app_identity.h"
 
 #include <QGuiApplication>
 #include <QIcon>

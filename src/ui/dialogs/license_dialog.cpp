@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "license_dialog.h"
+#include "ui/dialogs/license_dialog.h"
 
-#include "app/app_config.h"
-#include "constants/qm_env.h"
-#include "controllers/settings_controller.h"
-#include "dialogs/dialog_component.h"
-#include "i18n/locale_settings.h"
-#include "i18n/translations.h"
-#include "logger/logger.h"
-#include "navigation/app_navigator.h"
-#include "platform/platform_services.h"
-#include "theme/app_theme.h"
+#include "core/runtime/app_config.h"
+#include "core/constants/qm_env.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/dialogs/dialog_component.h"
+#include "core/i18n/locale_settings.h"
+#include "core/i18n/translations.h"
+#include "core/logger/logger.h"
+#include "ui/shell/app_navigator.h"
+#include "core/platform/platform_services.h"
+#include "ui/theme/app_theme.h"
 
 namespace {
 const QString kTermsLink = QStringLiteral("terms");

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "settings_controller.h"
+#include "ui/settings/settings_controller.h"
 
-#include "i18n/locale_settings.h"
-#include "logger/logger.h"
-#include "registry/instance_registry.h"
-#include "settings/json_container.h"
-#include "settings/theme_storage.h"
-#include "utils/sp_util.h"
+#include "core/i18n/locale_settings.h"
+#include "core/logger/logger.h"
+#include "core/registry/instance_registry.h"
+#include "core/settings/json_container.h"
+#include "core/settings/theme_storage.h"
+#include "core/utils/sp_util.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

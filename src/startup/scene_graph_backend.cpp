@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "scene_graph_backend.h"
+#include "startup/scene_graph_backend.h"
 
-#include "logger/logger.h"
+#include "core/logger/logger.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

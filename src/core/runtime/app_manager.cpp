@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "app_manager.h"
+#include "core/runtime/app_manager.h"
 
-#include "quillmar_build_settings.h"
+#include "core/constants/quillmar_build_settings.h"
 
 AppManager &AppManager::instance()
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "constants/platform_family.h"
-#include "i18n/app_locale.h"
+#include "core/constants/platform_family.h"
+#include "core/i18n/app_locale.h"
 
 #include <QStringList>
 #include <QUrl>

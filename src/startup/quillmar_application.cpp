@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "quillmar_application.h"
+#include "startup/quillmar_application.h"
 
-#include "app/error_reporting.h"
+#include "core/runtime/error_reporting.h"
 
 #include <QSocketNotifier>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app_config.h"
+#include "core/runtime/app_config.h"
 
 #include <memory>
 #include <stdexcept>

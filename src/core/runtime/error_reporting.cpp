@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "error_reporting.h"
+#include "core/runtime/error_reporting.h"
 
-#include "constants/qm_env.h"
-#include "logger/logger.h"
-#include "platform/crash_reporter.h"
-#include "platform/platform_services.h"
+#include "core/constants/qm_env.h"
+#include "core/logger/logger.h"
+#include "core/platform/crash_reporter.h"
+#include "core/platform/platform_services.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

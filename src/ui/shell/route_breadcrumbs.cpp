@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "route_breadcrumbs.h"
+#include "ui/shell/route_breadcrumbs.h"
 
-#include "app_navigator.h"
-#include "platform/crash_reporter.h"
-#include "platform/platform_services.h"
+#include "ui/shell/app_navigator.h"
+#include "core/platform/crash_reporter.h"
+#include "core/platform/platform_services.h"
 
 void recordRouteChangesAsBreadcrumbs()
 {

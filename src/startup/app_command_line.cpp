@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app_command_line.h"
+#include "startup/app_command_line.h"
 
-#include "app/app_manager.h"
-#include "app/error_reporting.h"
-#include "engine/heif_decoder.h"
-#include "home/home_page_state.h"
-#include "home/image_list_model.h"
+#include "core/runtime/app_manager.h"
+#include "core/runtime/error_reporting.h"
+#include "core/engine/heif_decoder.h"
+#include "ui/home/home_page_state.h"
+#include "ui/home/image_list_model.h"
 
 #include <QCommandLineParser>
 #include <QDir>

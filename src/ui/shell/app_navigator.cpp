@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app_navigator.h"
+#include "ui/shell/app_navigator.h"
 
 #include <QJSEngine>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "loading_overlay.h"
+#include "ui/shell/loading_overlay.h"
 
 #include <QJSEngine>
 
