@@ -4,8 +4,9 @@
 #include "logger/logger.h"
 #include "navigation/app_navigator.h"
 #include "overlay/loading_overlay.h"
-#include "theme/app_theme.h"
+#include "stepped_clock.h"
 #include "test_harness.h"
+#include "theme/app_theme.h"
 
 #include <QGuiApplication>
 
@@ -91,8 +92,13 @@ private slots:
         const QPoint outside(20, 20);
         DialogUtil::showSettingsModal();
         QTRY_VERIFY(m_ui->find(QStringLiteral("settingsModal")));
-        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
-        QTest::qWait(50);
+        {
+            SteppedClock clock;
+            clock.install();
+            QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
+            clock.playThrough();
+            clock.uninstall();
+        }
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
         QVERIFY(NavigatorUtil::pop());
 
@@ -147,7 +153,8 @@ private slots:
         UiHarness::clickItem(confirm);
         QCOMPARE(confirmed, 0);
         QTRY_COMPARE_WITH_TIMEOUT(overlay.state(), LoadingOverlay::Hidden, 3000);
-        QTest::qWait(300);
+        // Until its fade has ended the overlay still takes the taps.
+        QTRY_VERIFY(!m_ui->find(QStringLiteral("overlayMessage"))->isVisible());
         UiHarness::clickItem(confirm);
         QCOMPARE(confirmed, 1);
         QVERIFY(NavigatorUtil::pop());
