@@ -67,6 +67,7 @@ ThemeData AppTheme::light()
     theme.noteText = QColor::fromRgba(0xFF6B6B6Bu);
     theme.focusRing = QColor::fromRgba(0xFF0B6FD6u);
     theme.inputText = QColor::fromRgba(0xFF333333u);
+    theme.placeholderText = QColor::fromRgbF(0, 0, 0, 0.38f);
     theme.secondaryIcon = QColor::fromRgba(0xFF757575u);
     theme.dragHandle = QColor::fromRgba(0x66000000u);
     theme.iconButtonPressed = QColor::fromRgba(0x1F000000u);
@@ -103,6 +104,7 @@ ThemeData AppTheme::dark()
     theme.noteText = QColor::fromRgba(0xFFA0A4ADu);
     theme.focusRing = QColor::fromRgba(0xFF5AA9FFu);
     theme.inputText = QColor::fromRgba(0xFFFFFFFFu);
+    theme.placeholderText = QColor::fromRgbF(1, 1, 1, 0.3f);
     theme.secondaryIcon = QColor::fromRgba(0xFFBBBBBBu);
     theme.dragHandle = QColor::fromRgba(0x66FFFFFFu);
     theme.iconButtonPressed = QColor::fromRgba(0x33FFFFFFu);
@@ -142,16 +144,17 @@ ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal pro
         &ThemeData::errorText, &ThemeData::inputBorder, &ThemeData::inputBorderFocused, &ThemeData::inputBorderError,
         &ThemeData::textButtonText, &ThemeData::textButtonBackground, &ThemeData::dialogTitle, &ThemeData::dialogBody,
         &ThemeData::dialogAction, &ThemeData::dialogSecondaryAction, &ThemeData::noteText, &ThemeData::focusRing,
-        &ThemeData::inputText, &ThemeData::secondaryIcon, &ThemeData::footnoteText, &ThemeData::dragHandle,
-        &ThemeData::pressedTint, &ThemeData::focusTint, &ThemeData::iconButtonPressed, &ThemeData::fieldPressed,
-        &ThemeData::listDivider, &ThemeData::dialogDivider, &ThemeData::sheetDivider, &ThemeData::appBarDivider,
-        &ThemeData::appBarTitle, &ThemeData::settingsGroupBackground, &ThemeData::switchThumb, &ThemeData::onAccent,
-        &ThemeData::filledButtonPressed, &ThemeData::filledButtonDisabled, &ThemeData::filledButtonDisabledText,
-        &ThemeData::outlinedButtonBackground, &ThemeData::outlinedButtonPressed, &ThemeData::outlinedButtonDisabled,
-        &ThemeData::floatingButtonBackground, &ThemeData::tileBackground, &ThemeData::tilePressed,
-        &ThemeData::tileRemoveBackground, &ThemeData::tileRemoveIcon, &ThemeData::addTileBackground,
-        &ThemeData::addTileIcon, &ThemeData::dragGhost, &ThemeData::scrim, &ThemeData::galleryClose,
-        &ThemeData::galleryCloseBackground, &ThemeData::toastBackground, &ThemeData::toastText };
+        &ThemeData::inputText, &ThemeData::placeholderText, &ThemeData::secondaryIcon, &ThemeData::footnoteText,
+        &ThemeData::dragHandle, &ThemeData::pressedTint, &ThemeData::focusTint, &ThemeData::iconButtonPressed,
+        &ThemeData::fieldPressed, &ThemeData::listDivider, &ThemeData::dialogDivider, &ThemeData::sheetDivider,
+        &ThemeData::appBarDivider, &ThemeData::appBarTitle, &ThemeData::settingsGroupBackground,
+        &ThemeData::switchThumb, &ThemeData::onAccent, &ThemeData::filledButtonPressed,
+        &ThemeData::filledButtonDisabled, &ThemeData::filledButtonDisabledText, &ThemeData::outlinedButtonBackground,
+        &ThemeData::outlinedButtonPressed, &ThemeData::outlinedButtonDisabled, &ThemeData::floatingButtonBackground,
+        &ThemeData::tileBackground, &ThemeData::tilePressed, &ThemeData::tileRemoveBackground,
+        &ThemeData::tileRemoveIcon, &ThemeData::addTileBackground, &ThemeData::addTileIcon, &ThemeData::dragGhost,
+        &ThemeData::scrim, &ThemeData::galleryClose, &ThemeData::galleryCloseBackground, &ThemeData::toastBackground,
+        &ThemeData::toastText };
     ThemeData mixed = to;
     for (QColor ThemeData::*colour : colours)
         mixed.*colour = mix(from.*colour, to.*colour, progress);

@@ -48,6 +48,7 @@ struct ThemeData {
     Q_PROPERTY(QColor noteText MEMBER noteText CONSTANT)
     Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
     Q_PROPERTY(QColor inputText MEMBER inputText CONSTANT)
+    Q_PROPERTY(QColor placeholderText MEMBER placeholderText CONSTANT)
     Q_PROPERTY(QColor secondaryIcon MEMBER secondaryIcon CONSTANT)
     Q_PROPERTY(QColor footnoteText MEMBER footnoteText CONSTANT)
     Q_PROPERTY(QColor dragHandle MEMBER dragHandle CONSTANT)
@@ -123,6 +124,7 @@ public:
 
     // Texts and icons on the page.
     QColor inputText;
+    QColor placeholderText; // the toolkit's hint colours, so that they move with the rest
     QColor secondaryIcon; // drop-down arrows, a sheet's close cross
     QColor footnoteText;
     QColor dragHandle;

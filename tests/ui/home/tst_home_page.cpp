@@ -163,10 +163,10 @@ private slots:
         UiHarness::clickItem(item("colorField"));
         QTRY_VERIFY(item("colorModalClose"));
         SteppedClock clock;
-        clock.install();
+        clock.take();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         clock.playThrough();
-        clock.uninstall();
+        clock.release();
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("colorSheet"));
         UiHarness::clickItem(item("colorModalClose"));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));

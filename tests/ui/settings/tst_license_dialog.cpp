@@ -132,10 +132,10 @@ private slots:
         QCOMPARE(item("licenseCancel")->property("text").toString(), QStringLiteral("Cancel"));
 
         SteppedClock clock;
-        clock.install();
+        clock.take();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         clock.playThrough();
-        clock.uninstall();
+        clock.release();
         QVERIFY(dialogShown());
     }
 

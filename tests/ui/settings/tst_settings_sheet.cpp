@@ -241,10 +241,10 @@ private slots:
     void onlyTheCloseButtonClosesTheSheet()
     {
         SteppedClock clock;
-        clock.install();
+        clock.take();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         clock.playThrough();
-        clock.uninstall();
+        clock.release();
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
         // At most 80 % of the window height, whatever the content asks for.
         QQuickItem *sheet = item("settingsModal");

@@ -118,12 +118,12 @@ private slots:
         } else {
             // Time enough to close or to slide back, played frame by frame.
             SteppedClock clock;
-            clock.install();
+            clock.take();
             dragDown(m_ui->window(), grip, distance);
             for (int elapsed = 0; elapsed < 600; elapsed += 16)
                 clock.step(16);
             QCoreApplication::processEvents();
-            clock.uninstall();
+            clock.release();
             QCOMPARE(AppNavigator::key().topRouteName(), sheet);
             QCOMPARE(popupItem->mapToScene(QPointF(0, 0)).y(), restingY);
         }
@@ -154,7 +154,7 @@ private slots:
         const QPointF third = drawnAt(2);
 
         SteppedClock clock;
-        clock.install();
+        clock.take();
         QVariant exchanged;
         QVERIFY(QMetaObject::invokeMethod(group, "exchange", Q_RETURN_ARG(QVariant, exchanged), Q_ARG(QVariant, 0),
             Q_ARG(QVariant, 2)));
@@ -172,7 +172,7 @@ private slots:
             samples.append(drawnAt(2).x());
         }
         clock.step(16);
-        clock.uninstall();
+        clock.release();
         QCOMPARE(drawnAt(2), third);
         QCOMPARE(drawnAt(0), first);
         const auto between = std::count_if(samples.cbegin(), samples.cend(),
@@ -213,7 +213,7 @@ private slots:
         QTRY_COMPARE(group->property("dragIndex").toInt(), 0); // picked up by the long press
 
         SteppedClock clock;
-        clock.install();
+        clock.take();
         // Towards the lower edge of the page: the tile's copy would leave the view.
         const QPoint nearBottom(from.x(), int(scroller->mapToScene(QPointF(0, scroller->height() - 4)).y()));
         QTest::mouseMove(m_ui->window(), nearBottom);
@@ -229,7 +229,7 @@ private slots:
         clock.step(100);
         const qreal later = scroller->property("contentY").toReal();
         const QRectF copyAfter = copyInView();
-        clock.uninstall();
+        clock.release();
         QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, nearBottom);
         m_ui->window()->resize(420, 860);
 
@@ -270,7 +270,7 @@ private slots:
                 QVERIFY2(halfway != to && halfway != from, property.name());
             ++colours;
         }
-        QCOMPARE(colours, 61);
+        QCOMPARE(colours, 62);
     }
 };
 

@@ -94,10 +94,10 @@ private slots:
         QTRY_VERIFY(m_ui->find(QStringLiteral("settingsModal")));
         {
             SteppedClock clock;
-            clock.install();
+            clock.take();
             QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
             clock.playThrough();
-            clock.uninstall();
+            clock.release();
         }
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
         QVERIFY(NavigatorUtil::pop());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "constants/platform_family.h"
 #include "controllers/settings_controller.h"
 #include "dialogs/dialog_util.h"
 #include "navigation/app_navigator.h"
@@ -127,6 +128,7 @@ private slots:
     {
         settle(false);
         m_ui->closeAllRoutes();
+        setOsOverride(std::nullopt);
     }
 
     void everyShownColourMovesTogether_data()
@@ -157,6 +159,7 @@ private slots:
             DialogUtil::showCustomDialog(
                 QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("Cancel"), QStringLiteral("OK"), [] {});
         } else if (route == QLatin1String("licenseDialog")) {
+            setOsOverride(PlatformOs::Android); // the consent dialog belongs to phones
             DialogUtil::showLicenseDialog();
         } else if (route == QLatin1String("gallery")) {
             DialogUtil::showImagePreviewDialog({ QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("photo0.png"))) });
@@ -172,13 +175,13 @@ private slots:
 
         const auto before = shownColours(m_ui->window()->contentItem());
         SteppedClock clock;
-        clock.install();
+        clock.take();
         SettingsController::instance().switchThemeMode(toDark ? SettingsController::Dark : SettingsController::Light);
         clock.step(100);
         const auto halfway = shownColours(m_ui->window()->contentItem());
         clock.step(150);
         const auto after = shownColours(m_ui->window()->contentItem());
-        clock.uninstall();
+        clock.release();
 
         const ThemeData target = toDark ? AppTheme::dark() : AppTheme::light();
         QCOMPARE(AppTheme::instance().current().windowBackground, target.windowBackground);
@@ -204,7 +207,7 @@ private slots:
     {
         settle(false);
         SteppedClock clock;
-        clock.install();
+        clock.take();
         SettingsController::instance().switchThemeMode(SettingsController::Dark);
         QVERIFY(AppTheme::instance().isDark()); // the mode itself flips at once
         QCOMPARE(AppTheme::instance().current().windowBackground, AppTheme::light().windowBackground);
@@ -214,7 +217,7 @@ private slots:
         const ThemeData half = AppTheme::instance().current();
         clock.step(100);
         const ThemeData end = AppTheme::instance().current();
-        clock.uninstall();
+        clock.release();
 
         QCOMPARE(quarter.windowBackground.name(), QStringLiteral("#bfbfbf"));
         QCOMPARE(half.windowBackground.name(), QStringLiteral("#808080"));
@@ -231,7 +234,7 @@ private slots:
     {
         settle(false);
         SteppedClock clock;
-        clock.install();
+        clock.take();
         SettingsController::instance().switchThemeMode(SettingsController::Dark);
         clock.step(100);
         const QColor halfway = AppTheme::instance().current().windowBackground;
@@ -241,7 +244,7 @@ private slots:
         const QColor quarter = AppTheme::instance().current().windowBackground;
         clock.step(60);
         const QColor end = AppTheme::instance().current().windowBackground;
-        clock.uninstall();
+        clock.release();
 
         QCOMPARE(halfway.name(), QStringLiteral("#808080"));
         QCOMPARE(quarter.name(), QStringLiteral("#bfbfbf"));

@@ -5,7 +5,8 @@ import Quillmar
 // The tile that adds photos; it takes part in dragging like the photos do.
 Rectangle {
     id: tile
-    required property ImageGroup group
+    // The ImageGroup; not typed as one, since the group and its tiles would then need each other to load.
+    required property var group
     readonly property int tileIndex: group.imageCount
 
     objectName: "addTile"

@@ -9,7 +9,8 @@ import Quillmar
 // remove badge. Only the part on display is ever decoded.
 Item {
     id: tile
-    required property ImageGroup group
+    // The ImageGroup; not typed as one, since the group and its tiles would then need each other to load.
+    required property var group
     required property int tileIndex
     required property string imagePath
     required property string imageName

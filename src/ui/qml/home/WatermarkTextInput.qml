@@ -28,6 +28,7 @@ BaseFormItem {
         verticalAlignment: TextInput.AlignVCenter
         font.pixelSize: 15
         color: AppTheme.current.inputText
+        placeholderTextColor: AppTheme.current.placeholderText
         // The cursor follows the border: red while a message is shown, blue otherwise.
         Material.accent: item.field.hasError ? AppTheme.error : AppTheme.accent
         selectByMouse: true
