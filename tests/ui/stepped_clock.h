@@ -46,7 +46,9 @@ public:
 
     void step(int milliseconds)
     {
-        // Animations started since the last step join on the next pass of the event loop.
+        // Animations started since the last step join on the next passes of the event loop
+        // (one to queue them, one to start the timer that runs them).
+        QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         m_elapsed += milliseconds;
         advance();

@@ -186,12 +186,19 @@ private slots:
         setPhotos(2);
         QQuickItem *tile = m_ui->find(QStringLiteral("imageTile0"));
         tile->forceActiveFocus();
+        QTRY_VERIFY(drawnAt(1).x() > drawnAt(0).x() + 50); // laid out in one row
         const QPointF left = drawnAt(0);
         const QPointF right = drawnAt(1);
+        SteppedClock clock;
+        clock.take();
         QTest::keyClick(m_ui->window(), Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(state()->images()->images().at(1).name, QStringLiteral("photo0.png"));
         QCOMPARE(drawnAt(1), left); // still where it was, about to slide
-        QTRY_COMPARE(drawnAt(1), right);
+        clock.step(100);
+        QVERIFY(drawnAt(1).x() > left.x() && drawnAt(1).x() < right.x());
+        clock.step(100);
+        QCOMPARE(drawnAt(1), right);
+        clock.release();
         // The moved photo keeps the keyboard, so a second Ctrl+Right is not needed to find it.
         QVERIFY(m_ui->find(QStringLiteral("imageTile1"))->hasActiveFocus());
         // Past the last photo there is no place to move to.
@@ -208,15 +215,14 @@ private slots:
         QVERIFY(scroller);
         scroller->setProperty("contentY", 0);
         QQuickItem *group = m_ui->find(QStringLiteral("imageGroup"));
-        const QPoint from = drawnAt(0).toPoint() + QPoint(20, 20);
-        QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
-        QTRY_COMPARE(group->property("dragIndex").toInt(), 0); // picked up by the long press
+        // Picked up as a long press does (the pointer's part is the image group's own test).
+        QVERIFY(QMetaObject::invokeMethod(group, "beginDrag", Q_ARG(QVariant, 0), Q_ARG(QVariant, QPointF(20, 20))));
 
         SteppedClock clock;
         clock.take();
         // Towards the lower edge of the page: the tile's copy would leave the view.
-        const QPoint nearBottom(from.x(), int(scroller->mapToScene(QPointF(0, scroller->height() - 4)).y()));
-        QTest::mouseMove(m_ui->window(), nearBottom);
+        const QPointF nearBottom = group->mapFromItem(scroller, QPointF(40, scroller->height() - 4));
+        group->setProperty("dragPoint", nearBottom);
         const QQuickItem *proxy = m_ui->find(QStringLiteral("dragProxy"));
         const auto copyInView
             = [&] { return scroller->mapRectFromItem(proxy, QRectF(0, 0, proxy->width(), proxy->height())); };
@@ -230,7 +236,7 @@ private slots:
         const qreal later = scroller->property("contentY").toReal();
         const QRectF copyAfter = copyInView();
         clock.release();
-        QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, nearBottom);
+        group->setProperty("dragIndex", -1);
         m_ui->window()->resize(420, 860);
 
         QCOMPARE(start, 0.0); // no jump: the page starts moving with the next frame

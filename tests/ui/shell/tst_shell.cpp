@@ -153,8 +153,12 @@ private slots:
         UiHarness::clickItem(confirm);
         QCOMPARE(confirmed, 0);
         QTRY_COMPARE_WITH_TIMEOUT(overlay.state(), LoadingOverlay::Hidden, 3000);
-        // Until its fade has ended the overlay still takes the taps.
-        QTRY_VERIFY(!m_ui->find(QStringLiteral("overlayMessage"))->isVisible());
+        // Until its fade has ended the overlay still takes the taps. The message sits in a
+        // column, in a box, in the overlay's content, in the overlay itself.
+        QQuickItem *overlayItem = m_ui->find(QStringLiteral("overlayMessage"));
+        for (int level = 0; level < 4; ++level)
+            overlayItem = overlayItem->parentItem();
+        QTRY_VERIFY(!overlayItem->isVisible());
         UiHarness::clickItem(confirm);
         QCOMPARE(confirmed, 1);
         QVERIFY(NavigatorUtil::pop());

@@ -88,6 +88,9 @@ class TestThemeTransition : public QObject {
 private:
     std::unique_ptr<UiHarness> m_ui;
     QTemporaryDir m_dir;
+    // The theme follows the system's appearance, so that changing it changes nothing on
+    // screen but colours (choosing a mode by hand would also check another radio button).
+    FakeSystemAppearance *m_appearance = nullptr;
 
     void showPhotos(int count)
     {
@@ -108,9 +111,9 @@ private:
         QTRY_VERIFY(m_ui->find(QStringLiteral("imageTile%1").arg(count - 1)));
     }
 
-    static void settle(bool dark)
+    void settle(bool dark)
     {
-        SettingsController::instance().switchThemeMode(dark ? SettingsController::Dark : SettingsController::Light);
+        m_appearance->setDark(dark);
         const ThemeData target = dark ? AppTheme::dark() : AppTheme::light();
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, target.windowBackground);
         QTRY_COMPARE(AppTheme::instance().current().dialogBackground, target.dialogBackground);
@@ -119,8 +122,10 @@ private:
 private slots:
     void initTestCase()
     {
+        m_appearance = UiHarness::installFakeSystemAppearance();
         m_ui = std::make_unique<UiHarness>();
         m_ui->show();
+        SettingsController::instance().switchThemeMode(SettingsController::System);
         showPhotos(3);
     }
 
@@ -176,7 +181,7 @@ private slots:
         const auto before = shownColours(m_ui->window()->contentItem());
         SteppedClock clock;
         clock.take();
-        SettingsController::instance().switchThemeMode(toDark ? SettingsController::Dark : SettingsController::Light);
+        m_appearance->setDark(toDark);
         clock.step(100);
         const auto halfway = shownColours(m_ui->window()->contentItem());
         clock.step(150);
@@ -208,7 +213,7 @@ private slots:
         settle(false);
         SteppedClock clock;
         clock.take();
-        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        m_appearance->setDark(true);
         QVERIFY(AppTheme::instance().isDark()); // the mode itself flips at once
         QCOMPARE(AppTheme::instance().current().windowBackground, AppTheme::light().windowBackground);
         clock.step(50);
@@ -235,10 +240,10 @@ private slots:
         settle(false);
         SteppedClock clock;
         clock.take();
-        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        m_appearance->setDark(true);
         clock.step(100);
         const QColor halfway = AppTheme::instance().current().windowBackground;
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        m_appearance->setDark(false);
         QCOMPARE(AppTheme::instance().current().windowBackground, halfway);
         clock.step(50);
         const QColor quarter = AppTheme::instance().current().windowBackground;
