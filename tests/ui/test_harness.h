@@ -7,10 +7,12 @@
 #include "core/platform/platform_services.h"
 #include "core/utils/sp_util.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -101,6 +103,25 @@ public:
     }
 
     QImage grab() const { return window()->grabWindow(); }
+
+    // Waits until two grabs in a row agree: fades, slides and decodes have ended.
+    void waitUntilStill() const
+    {
+        QImage last = grab();
+        QTRY_VERIFY([&] {
+            QImage next = grab();
+            const bool still = next == last;
+            last = std::move(next);
+            return still;
+        }());
+    }
+
+    // The next press counts as a new click. QTest stamps pointer events from its own clock,
+    // so a press within the double-click interval of the last one would pair with it.
+    static void forgetLastClick()
+    {
+        QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    }
 
     HomePageState *homeState() const
     {

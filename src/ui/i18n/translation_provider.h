@@ -19,7 +19,8 @@ class TranslationProvider : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Tr)
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap t READ t NOTIFY translationsChanged)
+    // Typed as a plain variant for QML tools: the tree's keys are data, known only at run time.
+    Q_PROPERTY(QVariant t READ t NOTIFY translationsChanged)
     Q_PROPERTY(QString appName READ appName NOTIFY translationsChanged)
     Q_PROPERTY(QString languageCode READ languageCode NOTIFY translationsChanged)
     Q_PROPERTY(QLocale locale READ locale NOTIFY translationsChanged)
@@ -29,7 +30,7 @@ public:
     static TranslationProvider &instance();
     static TranslationProvider *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    QVariantMap t() const { return m_map; }
+    QVariant t() const { return m_map; }
     QString appName() const { return m_appName; }
     QString languageCode() const;
     QLocale locale() const { return QLocale(languageCode()); }

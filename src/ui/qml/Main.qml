@@ -18,9 +18,10 @@ ApplicationWindow {
     title: Tr.t.appName
 
     Material.theme: AppTheme.isDark ? Material.Dark : Material.Light
-    Material.primary: "#2196F3"
+    Material.primary: AppTheme.current.primary
     Material.accent: AppTheme.accent
     Material.background: AppTheme.current.windowBackground
+    Material.foreground: AppTheme.current.text
     // Texts keep their nominal size whatever the platform's text-size setting.
     font.pixelSize: 14
 

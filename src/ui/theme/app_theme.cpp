@@ -23,6 +23,27 @@ ThemeData common()
     theme.inputBorderError = QColor::fromRgba(0xFFFF5050u);
     theme.textButtonText = QColor::fromRgba(0xFFE3ECFCu);
     theme.textButtonBackground = QColor::fromRgba(0xFFFFFFFFu);
+    theme.pressedTint = QColor::fromRgba(0x14000000u);
+    theme.focusTint = QColor::fromRgba(0x0A000000u);
+    theme.fieldPressed = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.12f);
+    theme.switchThumb = QColor::fromRgba(0xFFFFFFFFu);
+    theme.footnoteText = QColor::fromRgba(0xFF808080u);
+    theme.onAccent = QColor::fromRgba(0xFFFFFFFFu);
+    theme.filledButtonPressed = QColor::fromRgba(0xFF1E90FFu).darker(115);
+    theme.filledButtonDisabled = QColor::fromRgba(0xFFF9F9F9u);
+    theme.filledButtonDisabledText = QColor::fromRgba(0xFF959595u);
+    theme.outlinedButtonBackground = QColor::fromRgba(0xFFFFFFFFu);
+    theme.outlinedButtonPressed = QColor::fromRgba(0xFFE8F1FDu);
+    theme.outlinedButtonDisabled = QColor::fromRgba(0xFFCFCFCFu);
+    theme.tilePressed = QColor::fromRgba(0x221E90FFu);
+    theme.tileRemoveBackground = QColor::fromRgba(0x99000000u);
+    theme.tileRemoveIcon = QColor::fromRgba(0xFFFFFFFFu);
+    theme.dragGhost = QColor::fromRgba(0x331E90FFu);
+    theme.scrim = QColor::fromRgbF(0, 0, 0, 0.45f);
+    theme.galleryClose = QColor::fromRgba(0xFFF44336u);
+    theme.galleryCloseBackground = QColor::fromRgba(0xFFFFE4E6u);
+    theme.toastBackground = QColor::fromRgba(0xCC000000u);
+    theme.toastText = QColor::fromRgba(0xFFFFFFFFu);
     return theme;
 }
 } // namespace
@@ -45,6 +66,21 @@ ThemeData AppTheme::light()
     theme.dialogSecondaryAction = QColor::fromRgba(0xFF6B6B6Bu);
     theme.noteText = QColor::fromRgba(0xFF6B6B6Bu);
     theme.focusRing = QColor::fromRgba(0xFF0B6FD6u);
+    theme.inputText = QColor::fromRgba(0xFF333333u);
+    theme.placeholderText = QColor::fromRgbF(0, 0, 0, 0.38f);
+    theme.secondaryIcon = QColor::fromRgba(0xFF757575u);
+    theme.dragHandle = QColor::fromRgba(0x66000000u);
+    theme.iconButtonPressed = QColor::fromRgba(0x1F000000u);
+    theme.listDivider = QColor::fromRgba(0x14000000u);
+    theme.dialogDivider = QColor::fromRgba(0xFFE0E0E0u);
+    theme.sheetDivider = QColor::fromRgba(0xFFE0E0E0u);
+    theme.appBarDivider = QColor::fromRgba(0xFFE0E0E0u);
+    theme.appBarTitle = QColor::fromRgba(0xFF000000u);
+    theme.settingsGroupBackground = QColor::fromRgba(0x0A000000u);
+    theme.floatingButtonBackground = QColor::fromRgba(0xFFFFFFFFu);
+    theme.tileBackground = QColor::fromRgba(0xFFF2F2F2u);
+    theme.addTileBackground = QColor::fromRgba(0xFFFAFAFAu);
+    theme.addTileIcon = QColor::fromRgba(0xFF9E9E9Eu);
     return theme;
 }
 
@@ -67,6 +103,21 @@ ThemeData AppTheme::dark()
     theme.dialogSecondaryAction = QColor::fromRgba(0xFFB8BCC6u);
     theme.noteText = QColor::fromRgba(0xFFA0A4ADu);
     theme.focusRing = QColor::fromRgba(0xFF5AA9FFu);
+    theme.inputText = QColor::fromRgba(0xFFFFFFFFu);
+    theme.placeholderText = QColor::fromRgbF(1, 1, 1, 0.3f);
+    theme.secondaryIcon = QColor::fromRgba(0xFFBBBBBBu);
+    theme.dragHandle = QColor::fromRgba(0x66FFFFFFu);
+    theme.iconButtonPressed = QColor::fromRgba(0x33FFFFFFu);
+    theme.listDivider = QColor::fromRgba(0x1FFFFFFFu);
+    theme.dialogDivider = QColor::fromRgba(0xFF4D5466u);
+    theme.sheetDivider = QColor::fromRgba(0x44FFFFFFu);
+    theme.appBarDivider = QColor::fromRgba(0xFF333333u);
+    theme.appBarTitle = QColor::fromRgba(0xFFFFFFFFu);
+    theme.settingsGroupBackground = QColor::fromRgba(0x0FFFFFFFu);
+    theme.floatingButtonBackground = QColor::fromRgba(0xFF2F3542u);
+    theme.tileBackground = QColor::fromRgba(0xFF222222u);
+    theme.addTileBackground = QColor::fromRgba(0x33FFFFFFu);
+    theme.addTileIcon = QColor::fromRgba(0xFFBBBBBBu);
     return theme;
 }
 
@@ -92,7 +143,18 @@ ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal pro
         &ThemeData::checkBoxFill, &ThemeData::checkMark, &ThemeData::radioFill, &ThemeData::hintText,
         &ThemeData::errorText, &ThemeData::inputBorder, &ThemeData::inputBorderFocused, &ThemeData::inputBorderError,
         &ThemeData::textButtonText, &ThemeData::textButtonBackground, &ThemeData::dialogTitle, &ThemeData::dialogBody,
-        &ThemeData::dialogAction, &ThemeData::dialogSecondaryAction, &ThemeData::noteText, &ThemeData::focusRing };
+        &ThemeData::dialogAction, &ThemeData::dialogSecondaryAction, &ThemeData::noteText, &ThemeData::focusRing,
+        &ThemeData::inputText, &ThemeData::placeholderText, &ThemeData::secondaryIcon, &ThemeData::footnoteText,
+        &ThemeData::dragHandle, &ThemeData::pressedTint, &ThemeData::focusTint, &ThemeData::iconButtonPressed,
+        &ThemeData::fieldPressed, &ThemeData::listDivider, &ThemeData::dialogDivider, &ThemeData::sheetDivider,
+        &ThemeData::appBarDivider, &ThemeData::appBarTitle, &ThemeData::settingsGroupBackground,
+        &ThemeData::switchThumb, &ThemeData::onAccent, &ThemeData::filledButtonPressed,
+        &ThemeData::filledButtonDisabled, &ThemeData::filledButtonDisabledText, &ThemeData::outlinedButtonBackground,
+        &ThemeData::outlinedButtonPressed, &ThemeData::outlinedButtonDisabled, &ThemeData::floatingButtonBackground,
+        &ThemeData::tileBackground, &ThemeData::tilePressed, &ThemeData::tileRemoveBackground,
+        &ThemeData::tileRemoveIcon, &ThemeData::addTileBackground, &ThemeData::addTileIcon, &ThemeData::dragGhost,
+        &ThemeData::scrim, &ThemeData::galleryClose, &ThemeData::galleryCloseBackground, &ThemeData::toastBackground,
+        &ThemeData::toastText };
     ThemeData mixed = to;
     for (QColor ThemeData::*colour : colours)
         mixed.*colour = mix(from.*colour, to.*colour, progress);
@@ -100,14 +162,14 @@ ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal pro
 }
 
 AppTheme::AppTheme()
+    : m_current(light())
 {
     m_transition.setDuration(200);
     m_transition.setStartValue(0.0);
     m_transition.setEndValue(1.0);
     connect(&m_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const qreal progress = value.toReal();
-        m_darkness = m_isDark ? progress : 1.0 - progress;
-        emit changed();
+        setDarkness(m_isDark ? progress : 1.0 - progress);
     });
     connect(&SettingsController::instance(), &SettingsController::themeModeChanged, this, &AppTheme::refresh);
     connect(&PlatformServices::systemAppearance(), &SystemAppearance::changed, this, &AppTheme::refresh);
@@ -140,7 +202,7 @@ void AppTheme::refresh()
     if (!m_shown) {
         // The first theme is there from the first frame; only later changes animate.
         m_shown = true;
-        m_darkness = dark ? 1.0 : 0.0;
+        setDarkness(dark ? 1.0 : 0.0);
     } else {
         // A change made while another one animates starts from where the colours are.
         const qreal start = dark ? m_darkness : 1.0 - m_darkness;
@@ -151,7 +213,9 @@ void AppTheme::refresh()
     emit changed();
 }
 
-ThemeData AppTheme::current() const
+void AppTheme::setDarkness(qreal darkness)
 {
-    return ThemeData::blend(light(), dark(), m_darkness);
+    m_darkness = darkness;
+    m_current = ThemeData::blend(light(), dark(), m_darkness);
+    emit changed();
 }

@@ -47,6 +47,42 @@ struct ThemeData {
     Q_PROPERTY(QColor dialogSecondaryAction MEMBER dialogSecondaryAction CONSTANT)
     Q_PROPERTY(QColor noteText MEMBER noteText CONSTANT)
     Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
+    Q_PROPERTY(QColor inputText MEMBER inputText CONSTANT)
+    Q_PROPERTY(QColor placeholderText MEMBER placeholderText CONSTANT)
+    Q_PROPERTY(QColor secondaryIcon MEMBER secondaryIcon CONSTANT)
+    Q_PROPERTY(QColor footnoteText MEMBER footnoteText CONSTANT)
+    Q_PROPERTY(QColor dragHandle MEMBER dragHandle CONSTANT)
+    Q_PROPERTY(QColor pressedTint MEMBER pressedTint CONSTANT)
+    Q_PROPERTY(QColor focusTint MEMBER focusTint CONSTANT)
+    Q_PROPERTY(QColor iconButtonPressed MEMBER iconButtonPressed CONSTANT)
+    Q_PROPERTY(QColor listDivider MEMBER listDivider CONSTANT)
+    Q_PROPERTY(QColor dialogDivider MEMBER dialogDivider CONSTANT)
+    Q_PROPERTY(QColor sheetDivider MEMBER sheetDivider CONSTANT)
+    Q_PROPERTY(QColor appBarDivider MEMBER appBarDivider CONSTANT)
+    Q_PROPERTY(QColor appBarTitle MEMBER appBarTitle CONSTANT)
+    Q_PROPERTY(QColor settingsGroupBackground MEMBER settingsGroupBackground CONSTANT)
+    Q_PROPERTY(QColor switchThumb MEMBER switchThumb CONSTANT)
+    Q_PROPERTY(QColor onAccent MEMBER onAccent CONSTANT)
+    Q_PROPERTY(QColor filledButtonPressed MEMBER filledButtonPressed CONSTANT)
+    Q_PROPERTY(QColor filledButtonDisabled MEMBER filledButtonDisabled CONSTANT)
+    Q_PROPERTY(QColor filledButtonDisabledText MEMBER filledButtonDisabledText CONSTANT)
+    Q_PROPERTY(QColor outlinedButtonBackground MEMBER outlinedButtonBackground CONSTANT)
+    Q_PROPERTY(QColor outlinedButtonPressed MEMBER outlinedButtonPressed CONSTANT)
+    Q_PROPERTY(QColor outlinedButtonDisabled MEMBER outlinedButtonDisabled CONSTANT)
+    Q_PROPERTY(QColor floatingButtonBackground MEMBER floatingButtonBackground CONSTANT)
+    Q_PROPERTY(QColor tileBackground MEMBER tileBackground CONSTANT)
+    Q_PROPERTY(QColor tilePressed MEMBER tilePressed CONSTANT)
+    Q_PROPERTY(QColor tileRemoveBackground MEMBER tileRemoveBackground CONSTANT)
+    Q_PROPERTY(QColor tileRemoveIcon MEMBER tileRemoveIcon CONSTANT)
+    Q_PROPERTY(QColor addTileBackground MEMBER addTileBackground CONSTANT)
+    Q_PROPERTY(QColor addTileIcon MEMBER addTileIcon CONSTANT)
+    Q_PROPERTY(QColor dragGhost MEMBER dragGhost CONSTANT)
+    Q_PROPERTY(QColor fieldPressed MEMBER fieldPressed CONSTANT)
+    Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
+    Q_PROPERTY(QColor galleryClose MEMBER galleryClose CONSTANT)
+    Q_PROPERTY(QColor galleryCloseBackground MEMBER galleryCloseBackground CONSTANT)
+    Q_PROPERTY(QColor toastBackground MEMBER toastBackground CONSTANT)
+    Q_PROPERTY(QColor toastText MEMBER toastText CONSTANT)
 
 public:
     bool isDark = false;
@@ -86,6 +122,50 @@ public:
     QColor noteText;
     QColor focusRing;
 
+    // Texts and icons on the page.
+    QColor inputText;
+    QColor placeholderText; // the toolkit's hint colours, so that they move with the rest
+    QColor secondaryIcon; // drop-down arrows, a sheet's close cross
+    QColor footnoteText;
+    QColor dragHandle;
+    // State tints laid over a control's own background.
+    QColor pressedTint;
+    QColor focusTint;
+    QColor iconButtonPressed;
+    QColor fieldPressed;
+    // Hairlines between rows and sections.
+    QColor listDivider;
+    QColor dialogDivider;
+    QColor sheetDivider;
+    QColor appBarDivider;
+    QColor appBarTitle;
+    QColor settingsGroupBackground;
+    QColor switchThumb;
+    // Buttons: texts on the accent fill, the filled Save, the outlined Preview, the
+    // floating settings button.
+    QColor onAccent;
+    QColor filledButtonPressed;
+    QColor filledButtonDisabled;
+    QColor filledButtonDisabledText;
+    QColor outlinedButtonBackground;
+    QColor outlinedButtonPressed;
+    QColor outlinedButtonDisabled;
+    QColor floatingButtonBackground;
+    // The photo tiles, the add tile and the tile being dragged.
+    QColor tileBackground;
+    QColor tilePressed;
+    QColor tileRemoveBackground;
+    QColor tileRemoveIcon;
+    QColor addTileBackground;
+    QColor addTileIcon;
+    QColor dragGhost;
+    // The gallery's shade over the page, and the busy/message overlay.
+    QColor scrim;
+    QColor galleryClose;
+    QColor galleryCloseBackground;
+    QColor toastBackground;
+    QColor toastText;
+
     // Every colour mixed from `from` to `to` (0 gives `from`, 1 gives `to`); the rest is `to`'s.
     static ThemeData blend(const ThemeData &from, const ThemeData &to, qreal progress);
 };
@@ -114,7 +194,7 @@ public:
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
     bool isDark() const { return m_isDark; }
-    ThemeData current() const;
+    const ThemeData &current() const { return m_current; }
 
     QColor accent() const { return QColor::fromRgba(0xFF1E90FFu); }
     QColor error() const { return QColor::fromRgba(0xFFFF5050u); }
@@ -127,10 +207,13 @@ signals:
 private:
     AppTheme();
     void refresh();
+    void setDarkness(qreal darkness);
 
     bool m_isDark = false;
     // 0 shows the light theme, 1 the dark one; between them while a change animates.
     qreal m_darkness = 0;
+    // Mixed once per animation step; every binding of every view then reads this copy.
+    ThemeData m_current;
     bool m_shown = false;
     QVariantAnimation m_transition;
 };

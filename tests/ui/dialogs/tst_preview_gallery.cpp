@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QStyleHints>
 
 // The gallery on the real QML: zooming keeps the pointed-at part of the picture under the
 // pointer, and the keyboard pages.
@@ -86,8 +85,8 @@ private slots:
     }
     void init()
     {
-        while (NavigatorUtil::pop()) { }
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 250);
+        m_ui->closeAllRoutes();
+        UiHarness::forgetLastClick();
     }
 
     void zoomKeepsThePointedPartUnderThePointer_data()
@@ -126,7 +125,7 @@ private slots:
         checkZoomKept(point, before);
 
         // A double click on a zoomed page fits the picture again.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        UiHarness::forgetLastClick();
         QTest::mouseDClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
         QTRY_COMPARE(currentImage()->width(), fittedWidth);
     }

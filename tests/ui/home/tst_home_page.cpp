@@ -2,13 +2,14 @@
 #include "core/runtime/app_manager.h"
 #include "core/constants/platform_family.h"
 #include "core/constants/qm_env.h"
+#include "ui/settings/settings_controller.h"
 #include "ui/home/home_page_state.h"
 #include "core/i18n/locale_settings.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/shell/loading_overlay.h"
-#include "ui/settings/settings_controller.h"
-#include "ui/theme/app_theme.h"
+#include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/theme/app_theme.h"
 
 #include <QQuickItem>
 
@@ -41,7 +42,7 @@ private:
         const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
         if (directory.isEmpty())
             return;
-        QTest::qWait(300);
+        m_ui->waitUntilStill();
         m_ui->grab().save(directory + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -52,7 +53,8 @@ private slots:
         m_ui->show();
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         // A phone's first start asks for consent first; these tests are about the form.
-        QTest::qWait(100);
+        if (isMobile())
+            QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("licenseDialog"));
         m_ui->closeAllRoutes();
     }
 
@@ -160,8 +162,11 @@ private slots:
         // The close button and a tap outside leave the value as it is.
         UiHarness::clickItem(item("colorField"));
         QTRY_VERIFY(item("colorModalClose"));
+        SteppedClock clock;
+        clock.take();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        QTest::qWait(50);
+        clock.playThrough();
+        clock.release();
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("colorSheet"));
         UiHarness::clickItem(item("colorModalClose"));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QStyleHints>
 #include <QQuickItem>
 
 // The image group on the real QML: tiles, add tile, remove badge, gallery and dragging.
@@ -110,12 +109,10 @@ private slots:
     }
     void init()
     {
-        bool closedAny = false;
-        while (NavigatorUtil::pop())
-            closedAny = true;
         // A closing popup keeps blocking input until its exit transition has run, and a tap
         // right after the previous test's tap on the same tile would make a double click.
-        QTest::qWait(std::max(closedAny ? 250 : 0, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50));
+        m_ui->closeAllRoutes();
+        UiHarness::forgetLastClick();
     }
 
     void tileSizeFollowsTheWindowWidth()
@@ -174,8 +171,7 @@ private slots:
         const QPoint from = centreOf(item(QStringLiteral("imageTile0")));
         const QPoint to = centreOf(item(QStringLiteral("imageTile3")));
         QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::qWait(650);
-        QVERIFY(item(QStringLiteral("dragProxy"))->isVisible());
+        QTRY_VERIFY(item(QStringLiteral("dragProxy"))->isVisible());
         QCOMPARE(item(QStringLiteral("imageTile0"))->opacity(), 0.2);
         QTest::mouseMove(m_ui->window(), (from + to) / 2);
         QTest::mouseMove(m_ui->window(), to);
@@ -193,7 +189,7 @@ private slots:
         const QPoint from = centreOf(item(QStringLiteral("imageTile0")));
         const QPoint to = centreOf(item(QStringLiteral("addTile")));
         QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::qWait(650);
+        QTRY_VERIFY(item(QStringLiteral("dragProxy"))->isVisible());
         QTest::mouseMove(m_ui->window(), to);
         QTest::mouseRelease(m_ui->window(), Qt::LeftButton, Qt::NoModifier, to);
         QCOMPARE(order(), (QStringList { "0.png", "1.png" }));
@@ -237,7 +233,7 @@ private slots:
         QQuickItem *tile = item(QStringLiteral("imageTile0"));
         QCOMPARE(tile->property("naturalSize").toSize(), QSize(20, 40));
         QTRY_VERIFY(tilePart(0, QStringLiteral("thumbnailPartA"))->property("status").toInt() == 1);
-        QTest::qWait(100);
+        m_ui->waitUntilStill();
         // At one pixel per pixel from the tile's top left: red on top, blue below.
         const QImage shot = m_ui->grab();
         const QPoint origin = tile->mapToScene(QPointF(0, 0)).toPoint() * shot.devicePixelRatio();
@@ -311,10 +307,11 @@ private slots:
         if (directory.isEmpty())
             QSKIP("screenshots are taken on request");
         setImages(5);
-        QTest::qWait(500);
+        m_ui->waitUntilStill();
         m_ui->grab().save(directory + QStringLiteral("/image-group.png"));
         state()->openImage(1);
-        QTest::qWait(500);
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+        m_ui->waitUntilStill();
         m_ui->grab().save(directory + QStringLiteral("/gallery.png"));
     }
 };

@@ -7,6 +7,7 @@
 #include "core/logger/logger.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/dialogs/license_dialog.h"
+#include "stepped_clock.h"
 #include "test_harness.h"
 
 #include <QQuickItem>
@@ -130,8 +131,11 @@ private slots:
         QVERIFY(item("licensePermission_3"));
         QCOMPARE(item("licenseCancel")->property("text").toString(), QStringLiteral("Cancel"));
 
+        SteppedClock clock;
+        clock.take();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QTest::qWait(50);
+        clock.playThrough();
+        clock.release();
         QVERIFY(dialogShown());
     }
 

@@ -4,8 +4,9 @@
 #include "core/i18n/locale_settings.h"
 #include "core/logger/logger.h"
 #include "ui/shell/app_navigator.h"
-#include "ui/theme/app_theme.h"
+#include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/theme/app_theme.h"
 
 #include <QQuickItem>
 
@@ -239,8 +240,11 @@ private slots:
 
     void onlyTheCloseButtonClosesTheSheet()
     {
+        SteppedClock clock;
+        clock.take();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-        QTest::qWait(50);
+        clock.playThrough();
+        clock.release();
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
         // At most 80 % of the window height, whatever the content asks for.
         QQuickItem *sheet = item("settingsModal");

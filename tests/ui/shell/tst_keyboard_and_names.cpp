@@ -105,9 +105,12 @@ private:
         else if (screen == QLatin1String("customDialog"))
             DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"),
                 QStringLiteral("Yes"), [] { });
-        if (screen != QLatin1String("home"))
+        if (screen != QLatin1String("home")) {
             QTRY_COMPARE(AppNavigator::key().topRouteName(), screen);
-        QTest::qWait(50);
+            QQuickItem *content = nullptr;
+            QTRY_VERIFY((content = m_ui->find(QStringLiteral("routeContent"))));
+            QTRY_COMPARE(content->parentItem()->parentItem()->opacity(), 1.0); // faded in
+        }
     }
 
 private slots:

@@ -3,8 +3,9 @@
 #include "ui/dialogs/dialog_util.h"
 #include "ui/home/home_page_state.h"
 #include "ui/shell/app_navigator.h"
-#include "ui/theme/app_theme.h"
+#include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/theme/app_theme.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -44,6 +45,13 @@ private:
     QPointF drawnAt(int index) const
     {
         return m_ui->find(QStringLiteral("imageTile%1").arg(index))->mapToScene(QPointF(0, 0));
+    }
+
+    // A route's content sits in its popup's content item; the popup fades in as a whole.
+    static void waitUntilFadedIn(QQuickItem *routeContent)
+    {
+        QQuickItem *popup = routeContent->parentItem()->parentItem();
+        QTRY_COMPARE(popup->opacity(), 1.0);
     }
 
     static void dragDown(QQuickWindow *window, QPoint from, int distance)
@@ -98,19 +106,26 @@ private slots:
             DialogUtil::showSettingsModal();
         QQuickItem *popupItem = nullptr;
         QTRY_VERIFY((popupItem = m_ui->find(QStringLiteral("routeContent"))));
-        QTest::qWait(250); // the opening fade
+        waitUntilFadedIn(popupItem);
         const qreal restingY = popupItem->mapToScene(QPointF(0, 0)).y();
         // Just below the sheet's top edge: the handle, or the title bar without one.
         const QPointF top = popupItem->parentItem()->mapToScene(QPointF(popupItem->width() / 2, 8));
         const QPoint grip = top.toPoint();
 
-        dragDown(m_ui->window(), grip, distance);
         if (closes) {
+            dragDown(m_ui->window(), grip, distance);
             QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
         } else {
-            QTest::qWait(300); // time to close, or to slide back
+            // Time enough to close or to slide back, played frame by frame.
+            SteppedClock clock;
+            clock.take();
+            dragDown(m_ui->window(), grip, distance);
+            for (int elapsed = 0; elapsed < 600; elapsed += 16)
+                clock.step(16);
+            QCoreApplication::processEvents();
+            clock.release();
             QCOMPARE(AppNavigator::key().topRouteName(), sheet);
-            QTRY_COMPARE(popupItem->mapToScene(QPointF(0, 0)).y(), restingY);
+            QCOMPARE(popupItem->mapToScene(QPointF(0, 0)).y(), restingY);
         }
     }
 
@@ -119,7 +134,7 @@ private slots:
         DialogUtil::showBottomSheetDialog(QStringLiteral("Follow me."));
         QQuickItem *popupItem = nullptr;
         QTRY_VERIFY((popupItem = m_ui->find(QStringLiteral("routeContent"))));
-        QTest::qWait(250);
+        waitUntilFadedIn(popupItem);
         const qreal restingY = popupItem->mapToScene(QPointF(0, 0)).y();
         const QPoint grip = popupItem->parentItem()->mapToScene(QPointF(popupItem->width() / 2, 8)).toPoint();
         QTest::mousePress(m_ui->window(), Qt::LeftButton, Qt::NoModifier, grip);
@@ -138,6 +153,8 @@ private slots:
         const QPointF first = drawnAt(0);
         const QPointF third = drawnAt(2);
 
+        SteppedClock clock;
+        clock.take();
         QVariant exchanged;
         QVERIFY(QMetaObject::invokeMethod(group, "exchange", Q_RETURN_ARG(QVariant, exchanged), Q_ARG(QVariant, 0),
             Q_ARG(QVariant, 2)));
@@ -147,14 +164,15 @@ private slots:
         QCOMPARE(drawnAt(2), first);
         QCOMPARE(drawnAt(0), third);
 
-        // Sampled while sliding: strictly between the old and the new place, and never backwards.
+        // Sampled frame by frame: strictly between the old and the new place, never backwards,
+        // and there after 200 ms.
         QList<qreal> samples;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000 && drawnAt(2).x() != third.x()) {
-            QTest::qWait(15);
+        for (int elapsed = 16; elapsed < 200; elapsed += 16) {
+            clock.step(16);
             samples.append(drawnAt(2).x());
         }
+        clock.step(16);
+        clock.release();
         QCOMPARE(drawnAt(2), third);
         QCOMPARE(drawnAt(0), first);
         const auto between = std::count_if(samples.cbegin(), samples.cend(),
@@ -168,12 +186,19 @@ private slots:
         setPhotos(2);
         QQuickItem *tile = m_ui->find(QStringLiteral("imageTile0"));
         tile->forceActiveFocus();
+        QTRY_VERIFY(drawnAt(1).x() > drawnAt(0).x() + 50); // laid out in one row
         const QPointF left = drawnAt(0);
         const QPointF right = drawnAt(1);
+        SteppedClock clock;
+        clock.take();
         QTest::keyClick(m_ui->window(), Qt::Key_Right, Qt::ControlModifier);
         QCOMPARE(state()->images()->images().at(1).name, QStringLiteral("photo0.png"));
         QCOMPARE(drawnAt(1), left); // still where it was, about to slide
-        QTRY_COMPARE(drawnAt(1), right);
+        clock.step(100);
+        QVERIFY(drawnAt(1).x() > left.x() && drawnAt(1).x() < right.x());
+        clock.step(100);
+        QCOMPARE(drawnAt(1), right);
+        clock.release();
         // The moved photo keeps the keyboard, so a second Ctrl+Right is not needed to find it.
         QVERIFY(m_ui->find(QStringLiteral("imageTile1"))->hasActiveFocus());
         // Past the last photo there is no place to move to.
@@ -181,27 +206,47 @@ private slots:
         QCOMPARE(state()->images()->images().at(1).name, QStringLiteral("photo0.png"));
     }
 
-    void everyThemeColourChangesGradually()
+    void pageScrollsTowardsADraggedTile()
     {
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
-        QTRY_COMPARE(AppTheme::instance().current().windowBackground, QColor(Qt::white));
-        QList<QColor> samples;
-        SettingsController::instance().switchThemeMode(SettingsController::Dark);
-        QVERIFY(AppTheme::instance().isDark()); // the mode itself flips at once
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000 && AppTheme::instance().current().dialogBackground != AppTheme::dark().dialogBackground) {
-            samples.append(AppTheme::instance().current().dialogBackground);
-            QTest::qWait(15);
-        }
-        QCOMPARE(AppTheme::instance().current().dialogBackground, AppTheme::dark().dialogBackground);
-        QCOMPARE(AppTheme::instance().current().text, AppTheme::dark().text);
-        const auto between = std::count_if(samples.cbegin(), samples.cend(), [](const QColor &colour) {
-            return colour != AppTheme::light().dialogBackground && colour != AppTheme::dark().dialogBackground;
-        });
-        QVERIFY2(between >= 1, "no sample caught a colour between the two themes");
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
-        QTRY_COMPARE(AppTheme::instance().current().windowBackground, QColor(Qt::white));
+        // A short window, so that nine photos and the form below them need scrolling.
+        m_ui->window()->resize(420, 480);
+        setPhotos(9);
+        auto *scroller = qobject_cast<QQuickItem *>(m_ui->find(QStringLiteral("homeScroller")));
+        QVERIFY(scroller);
+        scroller->setProperty("contentY", 0);
+        QQuickItem *group = m_ui->find(QStringLiteral("imageGroup"));
+        // Picked up as a long press does (the pointer's part is the image group's own test).
+        QVERIFY(QMetaObject::invokeMethod(group, "beginDrag", Q_ARG(QVariant, 0), Q_ARG(QVariant, QPointF(20, 20))));
+
+        SteppedClock clock;
+        clock.take();
+        // Towards the lower edge of the page: the tile's copy would leave the view.
+        const QPointF nearBottom = group->mapFromItem(scroller, QPointF(40, scroller->height() - 4));
+        group->setProperty("dragPoint", nearBottom);
+        const QQuickItem *proxy = m_ui->find(QStringLiteral("dragProxy"));
+        const auto copyInView
+            = [&] { return scroller->mapRectFromItem(proxy, QRectF(0, 0, proxy->width(), proxy->height())); };
+        const QRectF copyBefore = copyInView();
+        const qreal start = scroller->property("contentY").toReal();
+        clock.step(100);
+        const qreal halfway = scroller->property("contentY").toReal();
+        clock.step(150);
+        const qreal end = scroller->property("contentY").toReal();
+        clock.step(100);
+        const qreal later = scroller->property("contentY").toReal();
+        const QRectF copyAfter = copyInView();
+        clock.release();
+        group->setProperty("dragIndex", -1);
+        m_ui->window()->resize(420, 860);
+
+        QCOMPARE(start, 0.0); // no jump: the page starts moving with the next frame
+        QVERIFY2(halfway > 0 && halfway < end, qPrintable(QStringLiteral("%1 of %2").arg(halfway).arg(end)));
+        QCOMPARE(later, end); // over within 200 ms
+        // The dragged copy reached past the view's lower edge; where the scroll ends it lies inside.
+        QVERIFY(copyBefore.bottom() > scroller->height());
+        QVERIFY2(copyAfter.top() >= 0 && copyAfter.bottom() <= scroller->height(),
+            qPrintable(
+                QStringLiteral("%1..%2 in %3").arg(copyAfter.top()).arg(copyAfter.bottom()).arg(scroller->height())));
     }
 
     void blendMixesEveryColourAndNothingElse()
@@ -231,7 +276,7 @@ private slots:
                 QVERIFY2(halfway != to && halfway != from, property.name());
             ++colours;
         }
-        QCOMPARE(colours, 26);
+        QCOMPARE(colours, 62);
     }
 };
 

@@ -4,8 +4,9 @@
 #include "core/logger/logger.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/shell/loading_overlay.h"
-#include "ui/theme/app_theme.h"
+#include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/theme/app_theme.h"
 
 #include <QGuiApplication>
 
@@ -91,8 +92,13 @@ private slots:
         const QPoint outside(20, 20);
         DialogUtil::showSettingsModal();
         QTRY_VERIFY(m_ui->find(QStringLiteral("settingsModal")));
-        QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
-        QTest::qWait(50);
+        {
+            SteppedClock clock;
+            clock.take();
+            QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
+            clock.playThrough();
+            clock.release();
+        }
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
         QVERIFY(NavigatorUtil::pop());
 
@@ -147,7 +153,12 @@ private slots:
         UiHarness::clickItem(confirm);
         QCOMPARE(confirmed, 0);
         QTRY_COMPARE_WITH_TIMEOUT(overlay.state(), LoadingOverlay::Hidden, 3000);
-        QTest::qWait(300);
+        // Until its fade has ended the overlay still takes the taps. The message sits in a
+        // column, in a box, in the overlay's content, in the overlay itself.
+        QQuickItem *overlayItem = m_ui->find(QStringLiteral("overlayMessage"));
+        for (int level = 0; level < 4; ++level)
+            overlayItem = overlayItem->parentItem();
+        QTRY_VERIFY(!overlayItem->isVisible());
         UiHarness::clickItem(confirm);
         QCOMPARE(confirmed, 1);
         QVERIFY(NavigatorUtil::pop());

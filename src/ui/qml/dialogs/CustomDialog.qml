@@ -57,7 +57,7 @@ Item {
             Layout.fillWidth: true
             Layout.topMargin: 24
             height: 1
-            color: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
+            color: AppTheme.current.dialogDivider
         }
         RowLayout {
             Layout.fillWidth: true
@@ -73,7 +73,7 @@ Item {
             Rectangle {
                 width: 1
                 Layout.fillHeight: true
-                color: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
+                color: AppTheme.current.dialogDivider
             }
             DialogBarButton {
                 objectName: "customDialogConfirm"

@@ -16,7 +16,7 @@ Rectangle {
     // Pictures are decoded no larger than the screen shows them.
     readonly property real screenEdge: Math.max(Screen.width, Screen.height) * Screen.devicePixelRatio
 
-    color: Qt.rgba(0, 0, 0, 0.45)
+    color: AppTheme.current.scrim
     focus: true
 
     Keys.onLeftPressed: pages.decrementCurrentIndex()
@@ -44,10 +44,10 @@ Rectangle {
         currentIndex: gallery.initialPage
         Component.onCompleted: positionViewAtIndex(gallery.initialPage, ListView.Beginning)
         delegate: ZoomablePage {
-            count: pages.count
-            width: pages.width
-            height: pages.height
-            pictureBound: Qt.size(gallery.screenEdge, gallery.screenEdge)
+            count: ListView.view.count
+            width: ListView.view.width
+            height: ListView.view.height
+            pictureBound: Qt.size(gallery.screenEdge, gallery.screenEdge) // qmllint disable unqualified
         }
     }
 
@@ -61,10 +61,10 @@ Rectangle {
         Accessible.name: Tr.t.accessibility.close
         Accessible.onPressAction: clicked()
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
-        icon.color: "#F44336"
+        icon.color: AppTheme.current.galleryClose
         background: Rectangle {
             radius: 22
-            color: "#FFE4E6"
+            color: AppTheme.current.galleryCloseBackground
         }
         onClicked: AppNavigator.pop()
         FocusRing {

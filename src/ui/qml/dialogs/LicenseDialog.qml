@@ -18,7 +18,7 @@ Item {
     property string cancelText
     property string agreeText
 
-    readonly property color lineColor: AppTheme.isDark ? "#4D5466" : "#E0E0E0"
+    readonly property color lineColor: AppTheme.current.dialogDivider
 
     implicitWidth: Math.min(Window.width, 600)
     implicitHeight: column.implicitHeight
@@ -65,6 +65,8 @@ Item {
                 Repeater {
                     model: dialog.permissions
                     delegate: BodyText {
+                        required property int index
+                        required property string modelData
                         objectName: "licensePermission_" + index
                         text: modelData
                     }

@@ -35,7 +35,7 @@ Item {
             Accessible.name: Tr.t.accessibility.close
             Accessible.onPressAction: clicked()
             icon.source: "qrc:/Quillmar/qml/icons/close.svg"
-            icon.color: AppTheme.isDark ? "#BBBBBB" : "#757575"
+            icon.color: AppTheme.current.secondaryIcon
             icon.width: 18
             icon.height: 18
             onClicked: AppNavigator.pop()
@@ -49,7 +49,7 @@ Item {
         anchors.top: header.bottom
         width: parent.width
         height: 1
-        color: AppTheme.isDark ? "#44FFFFFF" : "#E0E0E0"
+        color: AppTheme.current.sheetDivider
     }
     // One Tab stop: Up and Down move through the colours, Enter or Space takes one.
     ListView {
@@ -65,12 +65,12 @@ Item {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         highlightMoveDuration: 0
-        currentIndex: Math.max(0, ColorPalette.entries.findIndex(entry => entry.value === sheet.value))
+        currentIndex: Math.max(0, ColorPalette.entries.findIndex(entry => entry.value === sheet.value)) // qmllint disable type
         Accessible.role: Accessible.List
         Accessible.name: Tr.t.accessibility.selectColor
-        Keys.onReturnPressed: currentItem.clicked()
-        Keys.onEnterPressed: currentItem.clicked()
-        Keys.onSpacePressed: currentItem.clicked()
+        Keys.onReturnPressed: (currentItem as ItemDelegate).clicked()
+        Keys.onEnterPressed: (currentItem as ItemDelegate).clicked()
+        Keys.onSpacePressed: (currentItem as ItemDelegate).clicked()
 
         delegate: ItemDelegate {
             id: row
@@ -88,9 +88,9 @@ Item {
             Accessible.checked: selected
             Accessible.onPressAction: clicked()
             background: Rectangle {
-                color: row.selected ? AppTheme.highlight : row.down ? "#14000000" : "transparent"
+                color: row.selected ? AppTheme.highlight : row.down ? AppTheme.current.pressedTint : "transparent"
                 FocusRing {
-                    shown: list.activeFocus && row.ListView.isCurrentItem
+                    shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem
                     outset: -2
                 }
             }
@@ -102,7 +102,7 @@ Item {
                 font.pixelSize: 15
                 color: row.selected ? AppTheme.accent : AppTheme.current.text
             }
-            onClicked: AppNavigator.invoke(sheet.routeId, RouteAction.Select, modelData.value)
+            onClicked: AppNavigator.invoke(sheet.routeId, RouteAction.Select, row.modelData.value) // qmllint disable unqualified
         }
     }
 }

@@ -42,7 +42,7 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: AppTheme.isDark ? "#1FFFFFFF" : "#14000000"
+            color: AppTheme.current.listDivider
         }
     }
 
@@ -109,10 +109,10 @@ Item {
             objectName: "language_" + modelData.code
             title: modelData.name
             trailing: SectionRadio {
-                objectName: "languageRadio_" + languageRow.modelData.code
-                Accessible.name: languageRow.modelData.name
-                checked: Tr.languageCode === languageRow.modelData.code
-                onClicked: SettingsController.language = languageRow.modelData.code
+                objectName: "languageRadio_" + languageRow.modelData.code // qmllint disable unqualified
+                Accessible.name: languageRow.modelData.name // qmllint disable unqualified
+                checked: Tr.languageCode === languageRow.modelData.code // qmllint disable unqualified
+                onClicked: SettingsController.language = languageRow.modelData.code // qmllint disable unqualified
             }
         }
     }

@@ -45,7 +45,8 @@ Flickable {
         id: image
         objectName: "galleryImage"
         source: page.modelData
-        sourceSize: page.pictureBound
+        sourceSize.width: page.pictureBound.width
+        sourceSize.height: page.pictureBound.height
         asynchronous: true
         cache: false
         smooth: true

@@ -5,7 +5,8 @@ import Quillmar
 // The tile that adds photos; it takes part in dragging like the photos do.
 Rectangle {
     id: tile
-    required property Item group
+    // The ImageGroup; not typed as one, since the group and its tiles would then need each other to load.
+    required property var group
     readonly property int tileIndex: group.imageCount
 
     objectName: "addTile"
@@ -15,7 +16,7 @@ Rectangle {
     radius: 8
     border.width: 1
     border.color: AppTheme.border
-    color: AppTheme.isDark ? "#33FFFFFF" : "#FAFAFA"
+    color: AppTheme.current.addTileBackground
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: Tr.t.accessibility.addPhotos
@@ -28,13 +29,13 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
-        color: touch.pressed ? "#221E90FF" : "transparent"
+        color: touch.pressed ? AppTheme.current.tilePressed : "transparent"
     }
     SvgIcon {
         anchors.centerIn: parent
         name: "add"
         size: 32
-        color: AppTheme.isDark ? "#BBBBBB" : "#9E9E9E"
+        color: AppTheme.current.addTileIcon
     }
 
     FocusRing {

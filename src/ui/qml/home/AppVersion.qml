@@ -7,5 +7,5 @@ Text {
     objectName: "appVersion"
     horizontalAlignment: Text.AlignHCenter
     font.pixelSize: 12
-    color: "grey"
+    color: AppTheme.current.footnoteText
 }

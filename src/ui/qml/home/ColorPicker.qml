@@ -28,7 +28,7 @@ BaseFormItem {
 
         background: Rectangle {
             radius: AppTheme.current.inputRadius
-            color: box.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent"
+            color: box.pressed ? AppTheme.current.fieldPressed : "transparent"
             border.width: 1
             border.color: item.field.hasError ? AppTheme.current.inputBorderError
                                               : box.activeFocus ? AppTheme.current.inputBorderFocused
@@ -52,7 +52,7 @@ BaseFormItem {
             SvgIcon {
                 Layout.rightMargin: 8
                 name: "arrow_drop_down"
-                color: AppTheme.isDark ? "#BBBBBB" : "#757575"
+                color: AppTheme.current.secondaryIcon
             }
         }
     }

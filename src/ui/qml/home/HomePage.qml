@@ -143,7 +143,7 @@ Item {
         icon.color: AppTheme.accent
         icon.width: 26
         icon.height: 26
-        Material.background: AppTheme.isDark ? "#2F3542" : "white"
+        Material.background: AppTheme.current.floatingButtonBackground
         Material.elevation: 6
         onClicked: DialogUtil.showSettingsModal()
         FocusRing {
@@ -163,7 +163,7 @@ Item {
     }
 
     Shortcut {
-        sequence: StandardKey.Open
+        sequence: StandardKey.Open // qmllint disable unqualified
         enabled: state.canAdd
         onActivated: state.pickImages()
     }
@@ -173,7 +173,7 @@ Item {
         onActivated: state.preview()
     }
     Shortcut {
-        sequence: StandardKey.Save
+        sequence: StandardKey.Save // qmllint disable unqualified
         enabled: state.canRun
         onActivated: state.save()
     }

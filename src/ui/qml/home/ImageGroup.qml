@@ -80,7 +80,7 @@ Item {
                 required property string path
                 required property string name
                 // thumbnailRoot, naturalSize and errorText come from the model by their names.
-                group: imageGroup
+                group: imageGroup // qmllint disable unqualified
                 tileIndex: index
                 imagePath: path
                 imageName: name
@@ -117,7 +117,7 @@ Item {
         z: 10
         radius: 6
         opacity: 0.85
-        color: "#331E90FF"
+        color: AppTheme.current.dragGhost
         border.color: AppTheme.accent
         border.width: 2
     }

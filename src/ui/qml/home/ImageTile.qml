@@ -9,7 +9,8 @@ import Quillmar
 // remove badge. Only the part on display is ever decoded.
 Item {
     id: tile
-    required property Item group
+    // The ImageGroup; not typed as one, since the group and its tiles would then need each other to load.
+    required property var group
     required property int tileIndex
     required property string imagePath
     required property string imageName
@@ -48,7 +49,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: AppTheme.isDark ? "#222222" : "#F2F2F2"
+        color: AppTheme.current.tileBackground
         clip: true
 
         Image {
@@ -59,8 +60,8 @@ Item {
             visible: tile.mobile
             anchors.fill: parent
             source: tile.mobile && coverScale > 0 ? tile.thumbnailRoot + "fit" : ""
-            sourceSize: Qt.size(Math.ceil(tile.naturalSize.width * coverScale * Screen.devicePixelRatio),
-                                Math.ceil(tile.naturalSize.height * coverScale * Screen.devicePixelRatio))
+            sourceSize.width: Math.ceil(tile.naturalSize.width * coverScale * Screen.devicePixelRatio)
+            sourceSize.height: Math.ceil(tile.naturalSize.height * coverScale * Screen.devicePixelRatio)
             asynchronous: true
             cache: false
             fillMode: Image.PreserveAspectCrop
@@ -79,7 +80,7 @@ Item {
             visible: tile.failed
             name: "error"
             size: 32
-            color: "#FF5050"
+            color: AppTheme.error
         }
     }
 
@@ -108,12 +109,12 @@ Item {
         Accessible.onPressAction: clicked()
         Accessible.name: Tr.t.accessibility.removePhoto.arg(tile.imageName.substring(tile.imageName.lastIndexOf("/") + 1))
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
-        icon.color: "white"
+        icon.color: AppTheme.current.tileRemoveIcon
         icon.width: 14
         icon.height: 14
         background: Rectangle {
             radius: 12
-            color: "#99000000"
+            color: AppTheme.current.tileRemoveBackground
         }
         onClicked: tile.group.homeState.removeImage(tile.tileIndex)
         FocusRing {

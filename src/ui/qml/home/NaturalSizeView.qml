@@ -45,11 +45,12 @@ Item {
     }
 
     component Part: Image {
+        required property string thumbnailRoot
         property rect region: Qt.rect(0, 0, 0, 0)
         readonly property bool covering: region.width > 0
         x: region.x
         y: region.y
-        source: covering ? view.thumbnailRoot + "region/" + region.x + "," + region.y + "," + region.width + "," + region.height : ""
+        source: covering ? thumbnailRoot + "region/" + region.x + "," + region.y + "," + region.width + "," + region.height : ""
         asynchronous: true
         cache: false
     }
@@ -78,12 +79,14 @@ Item {
 
         Part {
             id: partA
+            thumbnailRoot: view.thumbnailRoot
             objectName: "thumbnailPartA"
             visible: view.shownPart === 1
             onStatusChanged: if (status === Image.Ready) { view.shownPart = 1; partB.region = Qt.rect(0, 0, 0, 0); view.refresh(); }
         }
         Part {
             id: partB
+            thumbnailRoot: view.thumbnailRoot
             objectName: "thumbnailPartB"
             visible: view.shownPart === 2
             onStatusChanged: if (status === Image.Ready) { view.shownPart = 2; partA.region = Qt.rect(0, 0, 0, 0); view.refresh(); }

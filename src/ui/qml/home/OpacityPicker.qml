@@ -80,7 +80,7 @@ BaseFormItem {
                 }
                 contentItem: Text {
                     text: tooltip.text
-                    color: "white"
+                    color: AppTheme.current.onAccent
                 }
             }
         }

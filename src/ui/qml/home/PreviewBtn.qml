@@ -15,11 +15,11 @@ Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    readonly property color tint: enabled ? AppTheme.accent : "#CFCFCF"
+    readonly property color tint: enabled ? AppTheme.accent : AppTheme.current.outlinedButtonDisabled
 
     background: Rectangle {
         radius: AppTheme.current.buttonRadius
-        color: button.down ? "#E8F1FD" : "white"
+        color: button.down ? AppTheme.current.outlinedButtonPressed : AppTheme.current.outlinedButtonBackground
         border.width: 1
         border.color: button.tint
     }

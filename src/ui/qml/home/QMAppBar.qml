@@ -9,7 +9,6 @@ ToolBar {
     id: bar
     objectName: "appBar"
     property string title
-    property bool isDark: AppTheme.isDark
     default property alias actions: actionRow.data
 
     height: 56
@@ -20,7 +19,7 @@ ToolBar {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: bar.isDark ? "#333333" : "#E0E0E0"
+            color: AppTheme.current.appBarDivider
         }
     }
 
@@ -29,7 +28,7 @@ ToolBar {
         anchors.centerIn: parent
         font.pixelSize: 18
         font.weight: Font.Medium
-        color: bar.isDark ? "white" : "black"
+        color: AppTheme.current.appBarTitle
         text: bar.title
     }
     Row {

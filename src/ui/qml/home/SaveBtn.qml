@@ -17,11 +17,12 @@ Button {
 
     background: Rectangle {
         radius: AppTheme.current.buttonRadius
-        color: !button.enabled ? "#F9F9F9" : button.down ? Qt.darker(AppTheme.accent, 1.15) : AppTheme.accent
+        color: !button.enabled ? AppTheme.current.filledButtonDisabled
+            : button.down ? AppTheme.current.filledButtonPressed : AppTheme.accent
     }
     contentItem: Text {
         text: button.text
-        color: button.enabled ? "white" : "#959595"
+        color: button.enabled ? AppTheme.current.onAccent : AppTheme.current.filledButtonDisabledText
         font.pixelSize: 16
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

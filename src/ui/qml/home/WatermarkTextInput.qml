@@ -27,7 +27,8 @@ BaseFormItem {
         bottomPadding: 10
         verticalAlignment: TextInput.AlignVCenter
         font.pixelSize: 15
-        color: AppTheme.isDark ? "white" : "#333333"
+        color: AppTheme.current.inputText
+        placeholderTextColor: AppTheme.current.placeholderText
         // The cursor follows the border: red while a message is shown, blue otherwise.
         Material.accent: item.field.hasError ? AppTheme.error : AppTheme.accent
         selectByMouse: true

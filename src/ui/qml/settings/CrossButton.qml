@@ -14,7 +14,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: button.pressed ? (AppTheme.isDark ? "#33FFFFFF" : "#1F000000") : "transparent"
+        color: button.pressed ? AppTheme.current.iconButtonPressed : "transparent"
     }
     contentItem: Item {
         Repeater {

@@ -27,7 +27,7 @@ Column {
         width: group.width
         height: rows.implicitHeight
         radius: 10
-        color: AppTheme.isDark ? "#0FFFFFFF" : "#0A000000"
+        color: AppTheme.current.settingsGroupBackground
 
         Column {
             id: rows
@@ -37,11 +37,11 @@ Column {
                 delegate: MineSectionItem {
                     required property int index
                     required property MineSectionModel modelData
-                    width: rows.width
+                    width: parent.width
                     objectName: modelData.objectName
                     title: modelData.title
                     trailing: modelData.trailing
-                    showDivider: index < group.items.length - 1
+                    showDivider: index < group.items.length - 1 // qmllint disable unqualified
                 }
             }
         }

@@ -39,6 +39,6 @@ Item {
         anchors.leftMargin: 16
         anchors.bottom: parent.bottom
         height: 1
-        color: AppTheme.isDark ? "#1FFFFFFF" : "#14000000"
+        color: AppTheme.current.listDivider
     }
 }

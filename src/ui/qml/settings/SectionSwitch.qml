@@ -17,7 +17,7 @@ Switch {
         implicitWidth: 46
         implicitHeight: 26
         radius: height / 2
-        color: control.checked ? AppTheme.accent : "#C4C4C4"
+        color: control.checked ? AppTheme.accent : AppTheme.current.unselectedControl
         Behavior on color {
             ColorAnimation { duration: 200 }
         }
@@ -29,7 +29,7 @@ Switch {
             width: 22
             height: 22
             radius: 11
-            color: "white"
+            color: AppTheme.current.switchThumb
             Behavior on x {
                 NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
             }

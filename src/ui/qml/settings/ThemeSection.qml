@@ -24,7 +24,7 @@ Column {
             trailing: SectionSwitch {
                 objectName: "autoModeSwitch"
                 Accessible.name: Tr.t.themes.system
-                checked: section.mode === SettingsController.System
+                checked: SettingsController.themeMode === SettingsController.System
                 onClicked: SettingsSheet.setAutoMode(!checked)
             }
         }
@@ -45,7 +45,7 @@ Column {
                 trailing: SectionRadio {
                     objectName: "lightModeRadio"
                     Accessible.name: Tr.t.themes.light
-                    checked: section.mode === SettingsController.Light
+                    checked: SettingsController.themeMode === SettingsController.Light
                     onClicked: SettingsController.switchThemeMode(SettingsController.Light)
                 }
             }
@@ -55,7 +55,7 @@ Column {
                 trailing: SectionRadio {
                     objectName: "darkModeRadio"
                     Accessible.name: Tr.t.themes.dark
-                    checked: section.mode === SettingsController.Dark
+                    checked: SettingsController.themeMode === SettingsController.Dark
                     onClicked: SettingsController.switchThemeMode(SettingsController.Dark)
                 }
             }

@@ -11,6 +11,6 @@ Item {
         width: 32
         height: 4
         radius: 2
-        color: AppTheme.isDark ? "#66FFFFFF" : "#66000000"
+        color: AppTheme.current.dragHandle
     }
 }

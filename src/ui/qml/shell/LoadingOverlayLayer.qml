@@ -22,14 +22,14 @@ Popup {
     // Up in the frame after the click: a job's first feedback must not fade in.
     enter: Transition {}
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
             id: box
             anchors.centerIn: parent
             width: Math.max(120, Math.min(layer.width - 80, column.implicitWidth + 40))
             height: column.implicitHeight + 40
             radius: 10
-            color: "#CC000000"
+            color: AppTheme.current.toastBackground
 
             Column {
                 id: column
@@ -39,6 +39,7 @@ Popup {
 
                 StepSpinner {
                     objectName: "overlaySpinner"
+                    color: AppTheme.current.toastText
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: LoadingOverlay.state === LoadingOverlay.Busy
                 }
@@ -46,7 +47,7 @@ Popup {
                     objectName: "overlayProgress"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: LoadingOverlay.state === LoadingOverlay.Busy && text.length > 0
-                    color: "white"
+                    color: AppTheme.current.toastText
                     font.pixelSize: 15
                     text: LoadingOverlay.progress
                 }
@@ -54,7 +55,7 @@ Popup {
                     objectName: "overlayIcon"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: LoadingOverlay.state !== LoadingOverlay.Busy
-                    color: "white"
+                    color: AppTheme.current.toastText
                     font.pixelSize: 36
                     text: LoadingOverlay.state === LoadingOverlay.Success ? "\u2713"
                         : LoadingOverlay.state === LoadingOverlay.Error ? "\u2715" : "\u2139"
@@ -66,7 +67,7 @@ Popup {
                     width: Math.min(implicitWidth, layer.width - 120)
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    color: "white"
+                    color: AppTheme.current.toastText
                     text: LoadingOverlay.message
                 }
             }

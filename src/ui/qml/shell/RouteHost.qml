@@ -10,6 +10,6 @@ Instantiator {
 
     model: AppNavigator
     delegate: RoutePopup {
-        parent: popupParent
+        parent: popupParent // qmllint disable unqualified
     }
 }

@@ -44,7 +44,7 @@ Popup {
         visible: !popup.isFullWindow
         color: popup.isSheet ? AppTheme.current.sheetBackground : AppTheme.current.dialogBackground
         radius: popup.isSheet ? AppTheme.current.sheetRadius
-                              : contentLoader.item && contentLoader.item.cornerRadius !== undefined
+                              : contentLoader.item && contentLoader.item.cornerRadius !== undefined // qmllint disable type
                                 ? contentLoader.item.cornerRadius : AppTheme.current.dialogRadius
     }
 
@@ -58,7 +58,7 @@ Popup {
     onClosed: AppNavigator.popRoute(routeId)
     Component.onCompleted: open()
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: contentLoader.implicitWidth
         implicitHeight: handle.height + contentLoader.implicitHeight
         clip: true

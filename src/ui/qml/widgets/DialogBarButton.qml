@@ -13,7 +13,7 @@ AbstractButton {
     Accessible.onPressAction: clicked()
     focusPolicy: Qt.StrongFocus
     background: Rectangle {
-        color: button.pressed ? "#14000000" : button.visualFocus ? "#0A000000" : "transparent"
+        color: button.pressed ? AppTheme.current.pressedTint : button.visualFocus ? AppTheme.current.focusTint : "transparent"
     }
     contentItem: Text {
         text: button.text

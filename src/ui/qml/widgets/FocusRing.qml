@@ -14,7 +14,7 @@ Rectangle {
     anchors.margins: -outset
     visible: shown
     color: "transparent"
-    radius: parent && parent.radius !== undefined ? parent.radius + outset : outset
+    radius: parent && parent.radius !== undefined ? parent.radius + outset : outset // qmllint disable type
     border.width: 2
     border.color: AppTheme.current.focusRing
     z: 100

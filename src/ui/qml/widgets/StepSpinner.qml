@@ -8,7 +8,7 @@ import Quillmar
 Item {
     id: spinner
     property bool running: visible
-    property color color: "white"
+    required property color color
     property int size: 40
 
     implicitWidth: size

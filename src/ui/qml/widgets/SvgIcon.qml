@@ -6,7 +6,7 @@ import QtQuick.Controls
 Item {
     id: icon
     property string name
-    property color color: "black"
+    required property color color
     property int size: 24
     implicitWidth: size
     implicitHeight: size
@@ -14,7 +14,8 @@ Item {
     IconImage {
         anchors.fill: parent
         source: "qrc:/Quillmar/qml/icons/" + icon.name + ".svg"
-        sourceSize: Qt.size(icon.size, icon.size)
+        sourceSize.width: icon.size
+        sourceSize.height: icon.size
         color: icon.color
     }
 }
