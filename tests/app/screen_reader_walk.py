@@ -458,6 +458,13 @@ def main():
             shutil.copyfile(args.photo, photos[-1])
         app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        if "ASAN_OPTIONS" in app_env:
+            # With strict string checks AddressSanitizer's strndup reads up to the string's
+            # terminator instead of the length given, so libxkbcommon-x11's strndup of an
+            # X reply's unterminated atom name aborts the app as it connects to the X
+            # server ("heap-buffer-overflow ... in __interceptor_strndup" under
+            # xkb_x11_keymap_new_from_device). The offscreen tests never reach that code.
+            app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         # Into a file, never a pipe nobody reads: a pipe that fills up stops the app mid-write.
         app_log = open(os.path.join(work, "app-stderr.log"), "wb")
         app = processes.start([args.app, *photos], app_env, stdout=subprocess.DEVNULL, stderr=app_log)
