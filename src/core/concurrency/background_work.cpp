@@ -2,7 +2,6 @@
 #include "background_work.h"
 
 #include <QCoreApplication>
-#include <QGlobalStatic>
 #include <QThreadPool>
 
 #ifdef __GLIBC__
@@ -12,29 +11,20 @@
 namespace {
 // Buffers from this size up (a 512 x 512 raster) go straight to the kernel.
 constexpr int kDirectMappingBytes = 1 << 20;
-
-// A global static tells whether static destruction has already ended the pool, which
-// happens first when the application object is itself a static built before the pool.
-Q_GLOBAL_STATIC(QThreadPool, s_workPool)
-
-// The pool's threads end with the application object, as those of Qt's global pool do: a
-// thread that drew text keeps font caches that are freed only when it ends while the
-// application still exists.
-void endWorkPoolThreads()
-{
-    if (!s_workPool.isDestroyed())
-        s_workPool->waitForDone();
-}
 } // namespace
 
 QThreadPool &workPool()
 {
+    static QThreadPool pool;
+    // Its threads end with the application object, as those of Qt's global pool do: a
+    // thread that drew text keeps font caches that are freed only when it ends while the
+    // application still exists.
     static const bool endsWithTheApplication = [] {
-        qAddPostRoutine(endWorkPoolThreads);
+        qAddPostRoutine([] { workPool().waitForDone(); });
         return true;
     }();
     Q_UNUSED(endsWithTheApplication);
-    return *s_workPool;
+    return pool;
 }
 
 void configureAllocatorForLargeImages()

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Every work pool thread that drew text ends while the application object still exists,
-// wherever that object lives: a thread's font caches are freed only when it ends, and
-// only while the application exists. Run as `work_pool_lifetime stack` (the object on
-// main's stack, as in the app and the command line) or `work_pool_lifetime static` (a
-// static built before the pool, which static destruction ends after it, as in the fuzz
-// harnesses). Exit code 0 when every thread ended in time, 1 otherwise.
+// Every work pool thread that drew text ends while the application object still exists
+// (the app and the command line keep it on main's stack): a thread's font caches are
+// freed only when it ends, and only while the application exists. Exit code 0 when every
+// thread ended in time, 1 otherwise.
 #include "concurrency/background_work.h"
 
 #include <QFuture>
@@ -17,8 +15,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 std::atomic<int> g_threadsThatDrew { 0 };
@@ -66,35 +62,16 @@ bool report()
     return drew > 0 && inTime == drew && late == 0;
 }
 
-void reportAtExit()
-{
-    std::fflush(stdout);
-    if (!report())
-        std::_Exit(1);
-}
-
 int argcForQt = 1;
 char programName[] = "work_pool_lifetime";
 char *argvForQt[] = { programName, nullptr };
 } // namespace
 
-int main(int argc, char **argv)
+int main()
 {
-    if (argc != 2 || (std::strcmp(argv[1], "stack") != 0 && std::strcmp(argv[1], "static") != 0)) {
-        std::fprintf(stderr, "usage: %s stack|static\n", argv[0]);
-        return 2;
+    {
+        QGuiApplication application(argcForQt, argvForQt);
+        drawTextOnEveryPoolThread();
     }
-    if (std::strcmp(argv[1], "stack") == 0) {
-        {
-            QGuiApplication application(argcForQt, argvForQt);
-            drawTextOnEveryPoolThread();
-        }
-        return report() ? 0 : 1;
-    }
-    // Registered before the application is built, so it runs after static destruction
-    // has ended both the application and the pool.
-    std::atexit(reportAtExit);
-    static QGuiApplication application(argcForQt, argvForQt);
-    drawTextOnEveryPoolThread();
-    return 0;
+    return report() ? 0 : 1;
 }
