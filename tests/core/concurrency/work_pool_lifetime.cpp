@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QThreadStorage>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -21,11 +22,12 @@ std::atomic<int> g_threadsThatDrew { 0 };
 std::atomic<int> g_endedWithTheApplication { 0 };
 std::atomic<int> g_endedWithoutIt { 0 };
 
-// Destroyed when its thread ends, telling whether the application was still there.
+// Destroyed when its thread ends, telling whether the application was still there. Held
+// the way Qt holds a thread's font cache, so it goes exactly when that would.
 struct ThreadEndWitness {
     ~ThreadEndWitness() { (QCoreApplication::instance() ? g_endedWithTheApplication : g_endedWithoutIt).fetch_add(1); }
 };
-thread_local ThreadEndWitness t_witness;
+QThreadStorage<ThreadEndWitness *> g_witnesses;
 
 // Text drawn on every pool thread at once, so that each has font caches of its own.
 void drawTextOnEveryPoolThread()
@@ -44,7 +46,7 @@ void drawTextOnEveryPoolThread()
             QPainter painter(&canvas);
             painter.drawText(canvas.rect(), QStringLiteral("Only for ACME"));
             painter.end();
-            (void)&t_witness;
+            g_witnesses.setLocalData(new ThreadEndWitness);
             g_threadsThatDrew.fetch_add(1);
         });
     }
