@@ -14,8 +14,4 @@ if [ ! -f build-sanitize/build.ninja ]; then
     cmake --preset sanitize
 fi
 cmake --build --preset sanitize -j "$(nproc)"
-# Two tests are left out of the sanitized run for now (the normal run above has them): the
-# screen-reader walk, whose sanitized app does not reach the accessibility bus within the
-# walk's 30 s, and the stamping fuzzer's replay, where LeakSanitizer reports the font caches
-# of the app's work pool threads through stacks it cannot unwind. Both are being looked into.
 ctest --preset sanitize -j 2

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int applicationArgc = *argc;
-    static QGuiApplication application(applicationArgc, *argv); // fonts for the renderer
+    keepFuzzApplication(new QGuiApplication(applicationArgc, *argv)); // fonts for the renderer
     // A budget the fuzzer's memory limit can hold: large declared sizes are refused fast.
     MemoryBudget::global().setCapacity(qint64(64) * 1024 * 1024);
     return 0;

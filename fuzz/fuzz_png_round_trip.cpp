@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int applicationArgc = *argc;
-    static QGuiApplication application(applicationArgc, *argv);
+    keepFuzzApplication(new QGuiApplication(applicationArgc, *argv));
     return 0;
 }
 

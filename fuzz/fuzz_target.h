@@ -13,3 +13,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 // Ends the run so the fuzzer records the input, with the reason on stderr.
 [[noreturn]] void fuzzFinding(const char *what);
+
+class QCoreApplication;
+
+// Keeps the application object a target needs (fonts, image plugins), made in
+// LLVMFuzzerInitialize. It must not be a static: static destruction would end it after
+// Qt's own statics made later (the per-thread font cache among them), and what those held
+// would be lost. The replay program ends it after the last input with
+// endFuzzApplication(), as a program's main ends its own; under libFuzzer it lives as long
+// as the process.
+void keepFuzzApplication(QCoreApplication *application);
+void endFuzzApplication();

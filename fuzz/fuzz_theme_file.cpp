@@ -39,7 +39,7 @@ bool isJsonObject(const QByteArray &bytes)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static int applicationArgc = *argc;
-    static QCoreApplication application(applicationArgc, *argv);
+    keepFuzzApplication(new QCoreApplication(applicationArgc, *argv));
     g_folder = new QTemporaryDir;
     return 0;
 }

@@ -40,5 +40,6 @@ int main(int argc, char **argv)
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
     }
     std::fprintf(stderr, "replayed %zu inputs\n", inputs.size());
+    endFuzzApplication();
     return 0;
 }

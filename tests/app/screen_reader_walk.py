@@ -3,10 +3,12 @@
 """Drives the real app through the accessibility bus, the way a screen reader does.
 
 Starts a private X server, a session bus and the AT-SPI bus, then the app with two photos
-on its command line, and through AT-SPI alone: checks the name of every focusable item,
-sets the focus and types a text, presses Preview and sees the gallery, closes it, switches
-the language to Italian in the settings sheet and sees the names change. Every process it
-started is ended by its id before it returns.
+on its command line, and through AT-SPI alone: checks the name of every focusable item and
+that every item lists each of its actions once, sets the focus and types a text, opens a
+photo with its tile's Press, presses Preview and sees the gallery, closes it, turns the
+automatic theme switch off and on with Toggle, Space and Press and sees the theme mode
+follow, switches the language to Italian in the settings sheet and sees the names change,
+the sheet's own included. Every process it started is ended by its id before it returns.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (the accessibility bus cannot start here).
 With --trees, the accessible trees of the home screen, the settings sheet and the gallery
@@ -225,9 +227,20 @@ class Reader:
         return [accessible for _, accessible in self.walk(app)] if app else []
 
     def tree(self):
+        """The showing items as a screen reader meets them: role [name], states that a
+        listener is told, and actions."""
         app = self.application()
-        return "\n".join(f"{'  ' * depth}{node.getRoleName()} [{node.name}]"
-                         for depth, node in self.walk(app)) if app else ""
+        if not app:
+            return ""
+        told = {self.pyatspi.STATE_CHECKED: "checked", self.pyatspi.STATE_FOCUSED: "focused"}
+        lines = []
+        for depth, node in self.walk(app):
+            states = [word for state, word in told.items() if node.getState().contains(state)]
+            actions = self.action_names(node)
+            lines.append(f"{'  ' * depth}{node.getRoleName()} [{node.name}]"
+                         + (f" {{{', '.join(states)}}}" if states else "")
+                         + (f" ({', '.join(actions)})" if actions else ""))
+        return "\n".join(lines)
 
     def focusable(self):
         return [item for item in self.items() if item.getState().contains(self.pyatspi.STATE_FOCUSABLE)]
@@ -251,6 +264,27 @@ class Reader:
                                                  self.pyatspi.MOUSE_ABS)
         self.pyatspi.Registry.generateKeyboardEvent(0, text, self.pyatspi.KEY_STRING)
 
+    def action_names(self, item):
+        try:
+            action = self.timed(item.queryAction)
+        except NotImplementedError:
+            return []
+        return [action.getName(index) for index in range(action.nActions)]
+
+    def press_key(self, item, keysym):
+        """A key pressed and released while `item` has the keyboard, as a keyboard user does."""
+        self.timed(item.queryComponent().grabFocus)
+        wait_for(f"{item.getRoleName()} [{item.name}] to take the focus",
+                 lambda: item.getState().contains(self.pyatspi.STATE_FOCUSED))
+        extents = item.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        self.pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2,
+                                                 self.pyatspi.MOUSE_ABS)
+        self.pyatspi.Registry.generateKeyboardEvent(keysym, None, self.pyatspi.KEY_SYM)
+
+    def dialogs(self):
+        """The names of the dialogs and sheets open now, outermost first."""
+        return [item.name for item in self.items() if item.getRoleName() == "dialog"]
+
     def act(self, item, *action_names):
         action = item.queryAction()
         names = [action.getName(index) for index in range(action.nActions)]
@@ -272,6 +306,59 @@ def check_focusable_names(reader, language):
     return len(items)
 
 
+# Roles whose click a screen reader makes with the Press action.
+PRESSABLE_ROLES = ("push button", "check box", "radio button", "toggle button")
+XK_SPACE = 0x20
+
+
+def check_actions(reader, where):
+    """Every item offers each of its actions once, and whatever is clicked offers Press."""
+    checked = 0
+    for item in reader.items():
+        names = reader.action_names(item)
+        repeated = sorted({name for name in names if names.count(name) > 1})
+        # Qt 6.4's own ScrollBar connects its steps to the accessible step actions, which
+        # lists them a second time (both do the same); nothing of ours adds to that.
+        if repeated and item.getRoleName() != "scroll bar":
+            raise Failure(f"{where}: {item.getRoleName()} [{item.name}] lists {repeated} more than once: {names}")
+        if item.getRoleName() in PRESSABLE_ROLES and "Press" not in names:
+            raise Failure(f"{where}: {item.getRoleName()} [{item.name}] has no Press action: {names}")
+        checked += bool(names)
+    return checked
+
+
+def wait_for_dialog(reader, name):
+    wait_for(f"a dialog named [{name}]", lambda: name in reader.dialogs())
+
+
+def check_auto_mode_switch(reader):
+    """The automatic theme switch is a checkable control whose state is the theme mode's,
+    switched by the bus's Toggle and Press and by Space."""
+    states = reader.pyatspi
+    switch = reader.find("check box", "Auto Mode")
+    if switch is None:
+        raise Failure("the automatic theme switch is not a check box named Auto Mode")
+
+    def is_on():
+        return switch.getState().contains(states.STATE_CHECKED)
+
+    def manual_choices_shown():
+        return reader.find("radio button", "Light Mode") is not None
+
+    if not is_on() or manual_choices_shown():
+        raise Failure("the switch does not tell that the theme follows the system")
+    # Off: the theme is fixed and its light and dark choices appear; on again: they go.
+    for turn, (how, wanted_on) in enumerate([("Toggle", False), ("Space", True), ("Press", False), ("Press", True)]):
+        if how == "Space":
+            reader.press_key(switch, XK_SPACE)
+        else:
+            reader.act(switch, how)
+        state = "on" if wanted_on else "off"
+        wait_for(f"the theme mode to follow the switch ({how}, turn {turn + 1}: {state})",
+                 lambda: manual_choices_shown() != wanted_on)
+        wait_for(f"the switch to show {state} after {how}", lambda: is_on() == wanted_on)
+
+
 def drive(reader, photo_names, show_trees):
     wait_for("the home screen", lambda: reader.find("push button", "Preview"))
     tile_name = f"Photo 1 of 2: {photo_names[0]}"
@@ -279,6 +366,7 @@ def drive(reader, photo_names, show_trees):
     if show_trees:
         print("--- home screen\n" + reader.tree())
     print(f"focusable items named (en): {check_focusable_names(reader, 'en')}")
+    print(f"items with actions, each listed once (home): {check_actions(reader, 'home')}")
     info = reader.find("push button", "About the watermark text")
     if info is None:
         raise Failure("the info button beside the text label is not named for what it opens")
@@ -291,10 +379,19 @@ def drive(reader, photo_names, show_trees):
     reader.type_into(entry, "Only for ACME")
     wait_for("the typed text", lambda: entry.queryText().getText(0, -1) == "Only for ACME")
 
+    # A tile's Press opens its photo, as a click does.
+    reader.act(reader.find_named(tile_name), "Press")
+    wait_for_dialog(reader, "Preview")
+    wait_for("the photo in the gallery", lambda: reader.find_named("Photo 1 of 2"))
+    reader.act(wait_for("the gallery's close button", lambda: reader.find("push button", "Close")), "Press")
+    wait_for("the gallery to close", lambda: not reader.dialogs())
+
     reader.act(reader.find("push button", "Preview"), "Press", "press")
     wait_for("the gallery", lambda: reader.find_named("Photo 1 of 2"))
+    wait_for_dialog(reader, "Preview")
     if show_trees:
         print("--- gallery\n" + reader.tree())
+    print(f"items with actions, each listed once (gallery): {check_actions(reader, 'gallery')}")
     reader.act(wait_for("the gallery's close button", lambda: reader.find("push button", "Close")), "Press", "press")
     wait_for("the gallery to close", lambda: reader.find_named("Photo 1 of 2") is None)
 
@@ -302,9 +399,10 @@ def drive(reader, photo_names, show_trees):
     italian = wait_for("the Italian language choice", lambda: reader.find("radio button", "Italian"))
     if show_trees:
         print("--- settings sheet\n" + reader.tree())
+    wait_for_dialog(reader, "Settings")
     print(f"focusable items named (en, settings): {check_focusable_names(reader, 'en settings')}")
-    if not any(reader.find(role, "Auto Mode") for role in ("push button", "toggle button", "check box")):
-        raise Failure("the automatic theme switch is not named Auto Mode")
+    print(f"items with actions, each listed once (settings): {check_actions(reader, 'settings')}")
+    check_auto_mode_switch(reader)
     checked = reader.pyatspi.STATE_CHECKED
     if not reader.find("radio button", "English").getState().contains(checked) or italian.getState().contains(checked):
         raise Failure("the language radios do not tell which one is chosen")
@@ -312,12 +410,23 @@ def drive(reader, photo_names, show_trees):
     wait_for("Italian names", lambda: reader.find("push button", "Chiudi"))
     wait_for("Italian to be the chosen language",
              lambda: reader.find("radio button", "Italian").getState().contains(checked))
+    wait_for_dialog(reader, "Impostazioni")
     print(f"focusable items named (it, settings): {check_focusable_names(reader, 'it settings')}")
     reader.act(reader.find("push button", "Chiudi"), "Press", "press")
     wait_for("the settings sheet to close", lambda: reader.find("radio button", "Italian") is None)
     wait_for("the Italian tile name", lambda: reader.find_named(f"Foto 1 di 2: {photo_names[0]}"))
     wait_for("the Italian Preview button", lambda: reader.find("push button", "Anteprima"))
     print(f"focusable items named (it): {check_focusable_names(reader, 'it')}")
+
+
+def print_app_output(work, lines=40):
+    try:
+        with open(os.path.join(work, "app-stderr.log"), errors="replace") as log:
+            tail = log.read().splitlines()[-lines:]
+    except OSError:
+        return
+    if tail:
+        print("--- the app's last words on standard error\n" + "\n".join(tail))
 
 
 def main():
@@ -349,9 +458,25 @@ def main():
             shutil.copyfile(args.photo, photos[-1])
         app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        app = processes.start([args.app, *photos], app_env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if "ASAN_OPTIONS" in app_env:
+            # With strict string checks AddressSanitizer's strndup reads up to the string's
+            # terminator instead of the length given, so libxkbcommon-x11's strndup of an
+            # X reply's unterminated atom name aborts the app as it connects to the X
+            # server ("heap-buffer-overflow ... in __interceptor_strndup" under
+            # xkb_x11_keymap_new_from_device). The offscreen tests never reach that code.
+            app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
+        # Into a file, never a pipe nobody reads: a pipe that fills up stops the app mid-write.
+        app_log = open(os.path.join(work, "app-stderr.log"), "wb")
+        app = processes.start([args.app, *photos], app_env, stdout=subprocess.DEVNULL, stderr=app_log)
+        app_log.close()
         reader = Reader(pyatspi, app.pid)
-        wait_for("the app on the accessibility bus", reader.application, timeout=30)
+
+        def app_on_bus():
+            if app.poll() is not None:
+                raise Failure(f"the app ended before it reached the accessibility bus (exit code {app.returncode})")
+            return reader.application()
+
+        wait_for("the app on the accessibility bus", app_on_bus, timeout=30)
         started = time.monotonic()
         drive(reader, photo_names, args.trees)
         print(f"walk took {time.monotonic() - started:.1f} s; slowest answer {reader.slowest_answer * 1000:.0f} ms")
@@ -369,6 +494,7 @@ def main():
             print("--- the tree at the failure\n" + reader.tree())
         except Exception:
             pass
+        print_app_output(work)
     finally:
         survivors = processes.stop_all()
         shutil.rmtree(work, ignore_errors=True)

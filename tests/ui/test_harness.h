@@ -3,11 +3,17 @@
 
 #include "ui/home/home_page_state.h"
 #include "startup/main_common.h"
+#include "core/models/file_wrapper.h"
 #include "ui/shell/app_navigator.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/sp_util.h"
 
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -126,6 +132,41 @@ public:
     HomePageState *homeState() const
     {
         return find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();
+    }
+
+    // A photo of one colour written as a PNG file at `path`, handed over as the picker does.
+    static FileWrapper writePhoto(const QString &path, const QColor &colour, const QSize &size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        if (!image.save(path))
+            qFatal("cannot write the test photo %s", qPrintable(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read the test photo %s back", qPrintable(path));
+        return FileWrapper { path, file.readAll(), QFileInfo(path).fileName() };
+    }
+
+    // `count` photos in `directory`, named by `namePattern` with their index; neighbours
+    // differ in colour, so a photo drawn in the wrong place shows.
+    static QList<FileWrapper> writePhotos(const QString &directory, int count, const QSize &size,
+        const QString &namePattern = QStringLiteral("photo%1.png"))
+    {
+        QList<FileWrapper> files;
+        for (int i = 0; i < count; ++i)
+            files << writePhoto(QDir(directory).filePath(namePattern.arg(i)), QColor::fromHsv(i * 40 % 360, 200, 210), size);
+        return files;
+    }
+
+    // Replaces the home screen's photos with `files` and waits until the last one has its tile.
+    void setPhotos(const QList<FileWrapper> &files) const
+    {
+        HomePageState *state = homeState();
+        while (state->images()->count() > 0)
+            state->removeImage(0);
+        state->images()->append(files);
+        if (!files.isEmpty())
+            QTRY_VERIFY(find(QStringLiteral("imageTile%1").arg(files.size() - 1)));
     }
 
     // Closes every dialog and sheet, and waits until their items are gone, so that items

@@ -22,11 +22,7 @@ private:
 
     FileWrapper photo(const QString &name, const QColor &colour, const QSize &size = QSize(300, 200))
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = m_dir.filePath(name);
-        image.save(path);
-        return fileAt(path);
+        return UiHarness::writePhoto(m_dir.filePath(name), colour, size);
     }
     static FileWrapper fileAt(const QString &path)
     {
@@ -36,9 +32,8 @@ private:
     }
     void setFiles(const QList<FileWrapper> &files)
     {
-        while (state()->images()->count() > 0)
-            state()->removeImage(0);
-        state()->images()->append(files);
+        m_ui->setPhotos(files);
+        // Tiles of the previous list are deleted later; let them go before looking up tiles.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         waitForLayout();
     }
@@ -60,16 +55,7 @@ private:
         }
     }
 
-    void setImages(int count)
-    {
-        while (state()->images()->count() > 0)
-            state()->removeImage(0);
-        QList<FileWrapper> entries;
-        for (int i = 0; i < count; ++i)
-            entries << photo(QStringLiteral("%1.png").arg(i), QColor::fromHsv(i * 36, 200, 200));
-        // Tiles of the previous list are deleted later; let them go before looking up tiles.
-        setFiles(entries);
-    }
+    void setImages(int count) { setFiles(UiHarness::writePhotos(m_dir.path(), count, QSize(300, 200), QStringLiteral("%1.png"))); }
 
     // The grid places its tiles on its next layout pass; until then a new tile and the add
     // tile may share a place, and a tap would reach the wrong one.

@@ -7,8 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "test_harness.h"
 
-#include <QFileInfo>
-#include <QImage>
+#include <QAccessible>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -29,22 +28,11 @@ private:
 
     void setPhotos(int count)
     {
-        while (state()->images()->count() > 0)
-            state()->removeImage(0);
-        QList<FileWrapper> files;
+        const QList<FileWrapper> files = UiHarness::writePhotos(m_dir.path(), count, QSize(90, 60));
         m_photoUrls.clear();
-        for (int i = 0; i < count; ++i) {
-            QImage image(90, 60, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 50, 180, 220));
-            const QString path = m_dir.filePath(QStringLiteral("photo%1.png").arg(i));
-            image.save(path);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            files.append(FileWrapper { path, file.readAll(), QFileInfo(path).fileName() });
-            m_photoUrls.append(QUrl::fromLocalFile(path));
-        }
-        state()->images()->append(files);
-        QTRY_VERIFY(m_ui->find(QStringLiteral("imageTile%1").arg(count - 1)));
+        for (const FileWrapper &file : files)
+            m_photoUrls.append(QUrl::fromLocalFile(file.path));
+        m_ui->setPhotos(files);
     }
 
     // What a screen reader is told for the item, from its own QML context.
@@ -94,12 +82,36 @@ private:
         return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
     }
 
+    // The dialog a screen reader meets for the route on top: the popup's own item.
+    QQuickItem *topRouteDialog() const
+    {
+        const QList<QQuickItem *> contents = m_ui->findAll(QStringLiteral("routeContent"));
+        return contents.isEmpty() ? nullptr : contents.last()->parentItem()->parentItem();
+    }
+
+    // The actions the accessibility bus offers for the item, as a screen reader lists them.
+    static QStringList actionNames(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        return accessible && accessible->actionInterface() ? accessible->actionInterface()->actionNames() : QStringList();
+    }
+
+    static void doAction(QQuickItem *item, const QString &action)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(accessible && accessible->actionInterface());
+        QVERIFY2(actionNames(item).contains(action), qPrintable(describe(item) + QStringLiteral(" has no ") + action));
+        accessible->actionInterface()->doAction(action);
+    }
+
     void openScreen(const QString &screen)
     {
         if (screen == QLatin1String("settings"))
             DialogUtil::showSettingsModal();
         else if (screen == QLatin1String("colorSheet"))
             DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) { });
+        else if (screen == QLatin1String("textSheet"))
+            DialogUtil::showBottomSheetDialog(QStringLiteral("Some words about the text"));
         else if (screen == QLatin1String("gallery"))
             DialogUtil::showImagePreviewDialog(m_photoUrls);
         else if (screen == QLatin1String("customDialog"))
@@ -166,6 +178,133 @@ private slots:
             // The text field shows its focus by its border and the cursor.
             if (stop->objectName() != QLatin1String("textInput"))
                 QVERIFY2(showsFocusRing(stop), qPrintable(describe(stop) + QStringLiteral(" shows no focus ring")));
+        }
+    }
+
+    // Each Tab stop offers each of its actions once, and one that is clicked offers Press.
+    void everyTabStopListsItsActionsOnce_data()
+    {
+        QTest::addColumn<QString>("screen");
+        for (const char *screen : { "home", "settings", "colorSheet", "gallery", "customDialog" })
+            QTest::newRow(screen) << screen;
+    }
+
+    void everyTabStopListsItsActionsOnce()
+    {
+        QFETCH(QString, screen);
+        openScreen(screen);
+        const QList<QQuickItem *> stops = tabStops();
+        QVERIFY(!stops.isEmpty());
+        for (QQuickItem *stop : stops) {
+            const QStringList actions = actionNames(stop);
+            QVERIFY2(QSet<QString>(actions.cbegin(), actions.cend()).size() == actions.size(),
+                qPrintable(describe(stop) + QStringLiteral(" lists an action twice: ") + actions.join(u", ")));
+            const QAccessible::Role role = QAccessible::queryAccessibleInterface(stop)->role();
+            if (role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton)
+                QVERIFY2(actions.contains(QAccessibleActionInterface::pressAction()),
+                    qPrintable(describe(stop) + QStringLiteral(" cannot be pressed: ") + actions.join(u", ")));
+        }
+    }
+
+    void pressThroughTheBusDoesWhatAClickDoes_data()
+    {
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("photo tile") << "imageTile1" << "gallery";
+        QTest::newRow("remove badge") << "removeBadge" << "home";
+        QTest::newRow("info button") << "infoButton" << "textSheet";
+        QTest::newRow("colour") << "colorField" << "colorSheet";
+        QTest::newRow("preview") << "previewBtn" << "gallery";
+        QTest::newRow("settings") << "floatingSettingsBtn" << "settings";
+    }
+
+    void pressThroughTheBusDoesWhatAClickDoes()
+    {
+        QFETCH(QString, objectName);
+        QFETCH(QString, opens);
+        doAction(m_ui->find(objectName), QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), opens);
+        if (objectName == QLatin1String("removeBadge")) {
+            QTRY_COMPARE(state()->images()->count(), 1);
+            QCOMPARE(state()->images()->images().at(0).name, QStringLiteral("photo1.png"));
+        }
+    }
+
+    // A colour of the palette sheet offers Press once, and it takes the colour as a tap does.
+    void aColourIsTakenThroughTheBus()
+    {
+        doAction(item("colorField"), QAccessibleActionInterface::pressAction());
+        QQuickItem *red = nullptr;
+        QTRY_VERIFY((red = item("colorRow_Red")));
+        QCOMPARE(actionNames(red).count(QAccessibleActionInterface::pressAction()), 1);
+        doAction(red, QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(state()->colorField()->value().toUInt(), 0xFFF44336u);
+        state()->colorField()->didChange(QVariant::fromValue<quint32>(0xFF9E9E9E));
+    }
+
+    // The automatic theme switch is checkable and shows the theme mode, however it is
+    // switched: a screen reader's Toggle or Press, Space, or a change made elsewhere.
+    void theAutoModeSwitchShowsTheThemeMode()
+    {
+        SettingsController &settings = SettingsController::instance();
+        settings.switchThemeMode(SettingsController::System);
+        openScreen(QStringLiteral("settings"));
+        QQuickItem *autoMode = nullptr;
+        QTRY_VERIFY((autoMode = item("autoModeSwitch")));
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(autoMode);
+        QCOMPARE(accessible->role(), QAccessible::CheckBox);
+        QVERIFY(accessible->state().checkable);
+        QVERIFY(accessible->state().checked);
+
+        doAction(autoMode, QAccessibleActionInterface::toggleAction());
+        QCOMPARE(settings.themeMode(), SettingsController::Light);
+        QVERIFY(!accessible->state().checked);
+        doAction(autoMode, QAccessibleActionInterface::pressAction());
+        QCOMPARE(settings.themeMode(), SettingsController::System);
+        QVERIFY(accessible->state().checked);
+
+        autoMode->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_ui->window(), Qt::Key_Space);
+        QCOMPARE(settings.themeMode(), SettingsController::Light);
+        QVERIFY(!autoMode->property("checked").toBool());
+
+        // After the toggles the switch still follows the mode when it changes elsewhere.
+        settings.switchThemeMode(SettingsController::System);
+        QVERIFY(autoMode->property("checked").toBool());
+        settings.switchThemeMode(SettingsController::Dark);
+        QVERIFY(!autoMode->property("checked").toBool());
+        settings.switchThemeMode(SettingsController::Light);
+    }
+
+    // Dialogs and sheets are announced by their title, in the language of the moment.
+    void everyRouteIsNamedByItsTitle_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("names"); // en, it, zh
+        QTest::newRow("settings") << "settings" << QStringList { "Settings", "Impostazioni", "设置" };
+        QTest::newRow("colour sheet") << "colorSheet" << QStringList { "Select a color", "Seleziona un colore", "选择颜色" };
+        QTest::newRow("text sheet") << "textSheet"
+                                    << QStringList { "About the watermark text", "Informazioni sul testo della filigrana",
+                                           "关于水印文字" };
+        QTest::newRow("gallery") << "gallery" << QStringList { "Preview", "Anteprima", "预览" };
+        // Its texts are the caller's, taken when it opened.
+        QTest::newRow("message dialog") << "customDialog" << QStringList { "Title", "Title", "Title" };
+    }
+
+    void everyRouteIsNamedByItsTitle()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, names);
+        openScreen(screen);
+        QQuickItem *dialog = topRouteDialog();
+        QVERIFY(dialog);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(dialog);
+        QCOMPARE(accessible->role(), QAccessible::Dialog);
+        const QStringList languages { "en", "it", "zh" };
+        for (int i = 0; i < languages.size(); ++i) {
+            LocaleSettings::instance().setLocaleRaw(languages.at(i));
+            QCOMPARE(accessible->text(QAccessible::Name), names.at(i));
         }
     }
 

@@ -7,8 +7,6 @@
 #include "test_harness.h"
 #include "ui/theme/app_theme.h"
 
-#include <QFileInfo>
-#include <QImage>
 #include <QMetaProperty>
 #include <QQuickItem>
 
@@ -23,23 +21,7 @@ private:
 
     HomePageState *state() const { return m_ui->homeState(); }
 
-    void setPhotos(int count)
-    {
-        while (state()->images()->count() > 0)
-            state()->removeImage(0);
-        QList<FileWrapper> files;
-        for (int i = 0; i < count; ++i) {
-            QImage image(120, 80, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 40, 200, 200));
-            const QString path = m_dir.filePath(QStringLiteral("photo%1.png").arg(i));
-            image.save(path);
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            files.append(FileWrapper { path, file.readAll(), QFileInfo(path).fileName() });
-        }
-        state()->images()->append(files);
-        QTRY_VERIFY(m_ui->find(QStringLiteral("imageTile%1").arg(count - 1)));
-    }
+    void setPhotos(int count) { m_ui->setPhotos(UiHarness::writePhotos(m_dir.path(), count, QSize(120, 80))); }
 
     // Where a tile is drawn, its slide included.
     QPointF drawnAt(int index) const

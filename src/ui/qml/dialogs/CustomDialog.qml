@@ -17,6 +17,8 @@ Item {
     property string cancelText
     property string confirmText
     readonly property int cornerRadius: 10
+    // A dialog without a title is known by its message.
+    readonly property string routeTitle: showTitle && title.length > 0 ? title : content
 
     implicitWidth: 300
     implicitHeight: column.implicitHeight

@@ -12,6 +12,7 @@ Rectangle {
     property int routeId
     property var sources: []
     property int initialPage: 0
+    readonly property string routeTitle: Tr.t.homePage.preview
     readonly property alias currentIndex: pages.currentIndex
     // Pictures are decoded no larger than the screen shows them.
     readonly property real screenEdge: Math.max(Screen.width, Screen.height) * Screen.devicePixelRatio
@@ -59,7 +60,7 @@ Rectangle {
         width: 44
         height: 44
         Accessible.name: Tr.t.accessibility.close
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: AppTheme.current.galleryClose
         background: Rectangle {

@@ -11,6 +11,7 @@ Item {
     objectName: "licenseDialog"
     property int routeId
     property string title
+    readonly property string routeTitle: title
     property string content
     property string tip
     property var permissions: []

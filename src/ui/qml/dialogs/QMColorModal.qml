@@ -10,6 +10,7 @@ Item {
     objectName: "colorModal"
     property int routeId
     property var value
+    readonly property string routeTitle: Tr.t.accessibility.selectColor
 
     implicitWidth: 400
     implicitHeight: Math.min(400, header.height + 1 + list.contentHeight)
@@ -33,7 +34,7 @@ Item {
             objectName: "colorModalClose"
             Layout.rightMargin: 8
             Accessible.name: Tr.t.accessibility.close
-            Accessible.onPressAction: clicked()
+            function accessiblePressAction() { clicked() }
             icon.source: "qrc:/Quillmar/qml/icons/close.svg"
             icon.color: AppTheme.current.secondaryIcon
             icon.width: 18
@@ -86,6 +87,7 @@ Item {
             Accessible.name: text
             Accessible.checkable: true
             Accessible.checked: selected
+            // Qt gives a delegate the list-item role, which lists no Press of its own.
             Accessible.onPressAction: clicked()
             background: Rectangle {
                 color: row.selected ? AppTheme.highlight : row.down ? AppTheme.current.pressedTint : "transparent"

@@ -9,6 +9,7 @@ Item {
     id: sheet
     objectName: "settingsModal"
     property int routeId
+    readonly property string routeTitle: Tr.t.homePage.settings
 
     implicitWidth: 400
     implicitHeight: header.height + content.implicitHeight + 32
@@ -28,7 +29,7 @@ Item {
             font.pixelSize: 17
             font.weight: Font.DemiBold
             color: AppTheme.current.text
-            text: Tr.t.homePage.settings
+            text: sheet.routeTitle
         }
         CrossButton {
             id: closeButton

@@ -9,6 +9,8 @@ Flickable {
     objectName: "textSheet"
     property int routeId
     property string text
+    // The sheet explains what the info button beside the text field is named for.
+    readonly property string routeTitle: Tr.t.accessibility.textTips
 
     implicitWidth: 400
     implicitHeight: label.implicitHeight + 32

@@ -20,7 +20,7 @@ Rectangle {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: Tr.t.accessibility.addPhotos
-    Accessible.onPressAction: group.homeState.pickImages()
+    function accessiblePressAction() { group.homeState.pickImages() }
     Keys.onReturnPressed: group.homeState.pickImages()
     Keys.onEnterPressed: group.homeState.pickImages()
     Keys.onSpacePressed: group.homeState.pickImages()

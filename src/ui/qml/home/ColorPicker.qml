@@ -21,7 +21,7 @@ BaseFormItem {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.ComboBox
         Accessible.name: item.label + ": " + item.colorName
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         onClicked: item.colorTapped()
         Keys.onReturnPressed: item.colorTapped()
         Keys.onEnterPressed: item.colorTapped()

@@ -138,7 +138,7 @@ Item {
         width: 56
         height: 56
         Accessible.name: Tr.t.homePage.settings
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
         icon.color: AppTheme.accent
         icon.width: 26

@@ -29,7 +29,7 @@ Item {
     Accessible.name: Tr.t.accessibility.photoTile.arg(tileIndex + 1).arg(group.imageCount)
                      .arg(imageName.substring(imageName.lastIndexOf("/") + 1))
     Accessible.description: errorText
-    Accessible.onPressAction: group.homeState.openImage(tileIndex)
+    function accessiblePressAction() { group.homeState.openImage(tileIndex) }
     // Enter or Space opens the photo, Delete removes it, Ctrl with an arrow exchanges it
     // with its neighbour, as dragging does.
     activeFocusOnTab: true
@@ -106,7 +106,7 @@ Item {
         width: 24
         height: 24
         padding: 4
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         Accessible.name: Tr.t.accessibility.removePhoto.arg(tile.imageName.substring(tile.imageName.lastIndexOf("/") + 1))
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: AppTheme.current.tileRemoveIcon

@@ -27,11 +27,12 @@ BaseFormItem {
             value: item.field.value
             activeFocusOnTab: true
             Accessible.name: item.label
-            Accessible.onIncreaseAction: {
+            // A screen reader's steps (the slider role lists them once) move it as the arrows do.
+            function accessibleIncreaseAction() {
                 increase();
                 moved();
             }
-            Accessible.onDecreaseAction: {
+            function accessibleDecreaseAction() {
                 decrease();
                 moved();
             }

@@ -10,8 +10,8 @@ Button {
     text: Tr.t.homePage.save
     implicitHeight: 48
     Accessible.name: text
-    // The bus's press action would otherwise stop short of `clicked`.
-    Accessible.onPressAction: clicked()
+    // A screen reader's Press (its role lists it once) comes here: Qt's own stops short of `clicked`.
+    function accessiblePressAction() { clicked() }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

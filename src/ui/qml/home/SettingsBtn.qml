@@ -8,7 +8,7 @@ ToolButton {
     id: button
     objectName: "settingsBtn"
     Accessible.name: Tr.t.homePage.settings
-    Accessible.onPressAction: clicked()
+    function accessiblePressAction() { clicked() }
     icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
     icon.color: AppTheme.accent
     icon.width: 24

@@ -10,7 +10,7 @@ AbstractButton {
     implicitHeight: 32
     focusPolicy: Qt.StrongFocus
     Accessible.name: Tr.t.accessibility.close
-    Accessible.onPressAction: clicked()
+    function accessiblePressAction() { clicked() }
 
     background: Rectangle {
         radius: width / 2

@@ -33,11 +33,11 @@ RadioButton {
     }
     contentItem: Item {}
 
-    // Screen readers press or toggle; both do what a click does.
+    // A screen reader's Toggle and Press (its role lists them once) do what a click does.
     Accessible.checkable: true
     Accessible.checked: checked
-    Accessible.onPressAction: clicked()
-    Accessible.onToggleAction: clicked()
+    function accessiblePressAction() { clicked() }
+    function accessibleToggleAction() { clicked() }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

@@ -4,10 +4,17 @@ import QtQuick.Controls
 import Quillmar
 
 // The settings toggle: a round white knob on a track that is blue when on and grey when
-// off. It only reports taps; its state always follows the binding on `checked`.
+// off. It always shows `on`, the state of the setting it stands for: a toggle (tap, Space,
+// Enter or a screen reader's action) only asks for the other state through
+// `changeRequested`, and the switch then follows `on` again, so a change the app did not
+// make never shows.
 Switch {
     id: control
-    checkable: false
+    property bool on
+    signal changeRequested(bool wanted)
+
+    checked: on
+    onToggled: requestAndFollow()
     padding: 0
     spacing: 0
     implicitWidth: indicator.implicitWidth
@@ -37,11 +44,23 @@ Switch {
     }
     contentItem: Item {}
 
-    // Screen readers press or toggle; both do what a click does.
-    Accessible.onPressAction: clicked()
-    Accessible.onToggleAction: clicked()
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    // By now `checked` shows the wanted state (the toolkit flips it before `toggled`);
+    // binding it to `on` again shows the real one, also when the setting did not change.
+    function requestAndFollow() {
+        control.changeRequested(control.checked)
+        control.checked = Qt.binding(() => control.on)
+    }
+    function toggleAsAClickDoes() {
+        control.toggle()
+        requestAndFollow()
+    }
+    // A screen reader's Toggle and Press, listed once by the check-box role, come here.
+    Accessible.checkable: true
+    Accessible.checked: checked
+    function accessibleToggleAction() { toggleAsAClickDoes() }
+    function accessiblePressAction() { toggleAsAClickDoes() }
+    Keys.onReturnPressed: toggleAsAClickDoes()
+    Keys.onEnterPressed: toggleAsAClickDoes()
 
     FocusRing {
         shown: control.visualFocus

@@ -24,8 +24,8 @@ Column {
             trailing: SectionSwitch {
                 objectName: "autoModeSwitch"
                 Accessible.name: Tr.t.themes.system
-                checked: SettingsController.themeMode === SettingsController.System
-                onClicked: SettingsSheet.setAutoMode(!checked)
+                on: section.mode === SettingsController.System
+                onChangeRequested: wanted => SettingsSheet.setAutoMode(wanted)
             }
         }
     }

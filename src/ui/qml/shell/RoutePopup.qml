@@ -58,6 +58,14 @@ Popup {
     onClosed: AppNavigator.popRoute(routeId)
     Component.onCompleted: open()
 
+    // Screen readers announce the popup's own item, the dialog they see, by the title its
+    // content gives (`routeTitle`, in the current language).
+    Binding {
+        target: popup.contentItem.parent
+        property: "Accessible.name"
+        value: contentLoader.item && contentLoader.item.routeTitle !== undefined ? contentLoader.item.routeTitle : ""
+    }
+
     contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: contentLoader.implicitWidth
         implicitHeight: handle.height + contentLoader.implicitHeight

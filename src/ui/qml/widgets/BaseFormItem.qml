@@ -47,7 +47,7 @@ ColumnLayout {
             implicitWidth: 24
             implicitHeight: 24
             Accessible.name: frame.tipsAccessibleName
-            Accessible.onPressAction: clicked()
+            function accessiblePressAction() { clicked() }
             contentItem: SvgIcon {
                 name: "info"
                 size: 18

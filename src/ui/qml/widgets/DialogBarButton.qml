@@ -9,8 +9,8 @@ AbstractButton {
     property color textColor
     implicitHeight: 48
     Accessible.name: text
-    // The bus's press action would otherwise stop short of `clicked`.
-    Accessible.onPressAction: clicked()
+    // A screen reader's Press (its role lists it once) comes here: Qt's own stops short of `clicked`.
+    function accessiblePressAction() { clicked() }
     focusPolicy: Qt.StrongFocus
     background: Rectangle {
         color: button.pressed ? AppTheme.current.pressedTint : button.visualFocus ? AppTheme.current.focusTint : "transparent"
