@@ -53,12 +53,13 @@ int main(int argc, char *argv[])
             timer.start();
             const double cpuBefore = cpuSeconds();
             const QByteArray png = encodePng(image, encoding);
-            std::printf("%-28s\t%.3f\t%.3f\t%lld\n", name, double(timer.nsecsElapsed()) / 1e9,
-                cpuSeconds() - cpuBefore, qint64(png.size()));
+            std::printf("%-28s\t%.3f\t%.3f\t%lld\n", name, double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
+                qint64(png.size()));
         };
         measure("chosen per band", {});
         // The encoding of the single-threaded writer before bands: libdeflate 4, filtered rows.
-        measure("libdeflate 4, filtered, whole", { DeflateMethod { Library::Libdeflate, 4 }, PngRows::Filtered, image.height() });
+        measure("libdeflate 4, filtered, whole",
+            { DeflateMethod { Library::Libdeflate, 4 }, PngRows::Filtered, image.height() });
         for (const DeflateMethod &method : methods) {
             for (const PngRows rows : { PngRows::Filtered, PngRows::Unfiltered }) {
                 const char *library = method.library == Library::IsaL ? "ISA-L "

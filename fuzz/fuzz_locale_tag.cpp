@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Any text as a language tag, and as a list of preferred locales: always one of the
 // supported locales.
-#include "fuzz_target.h"
 #include "core/i18n/app_locale_utils.h"
+#include "fuzz_target.h"
 
 #include <QString>
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    return 0;
-}
+extern "C" int LLVMFuzzerInitialize(int *, char ***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

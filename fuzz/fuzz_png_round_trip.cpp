@@ -36,7 +36,8 @@ QImage imageFrom(const uint8_t *data, size_t size)
     }
     // Pixels as the formats define them: an RGB32 pixel's top byte is 0xFF, and no
     // premultiplied colour exceeds its alpha.
-    for (int y = 0; y < height && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied); ++y) {
+    for (int y = 0; y < height && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
+         ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
@@ -53,8 +54,8 @@ QImage imageFrom(const uint8_t *data, size_t size)
 PngEncoding encodingFrom(uint8_t byte)
 {
     using Library = DeflateMethod::Library;
-    const std::optional<DeflateMethod> methods[] = { std::nullopt, DeflateMethod { Library::IsaL, byte % 4 },
-        DeflateMethod { Library::Zlib, 1 + byte % 9 } };
+    const std::optional<DeflateMethod> methods[]
+        = { std::nullopt, DeflateMethod { Library::IsaL, byte % 4 }, DeflateMethod { Library::Zlib, 1 + byte % 9 } };
     const std::optional<PngRows> rows[] = { std::nullopt, PngRows::Filtered, PngRows::Unfiltered };
     return PngEncoding { methods[byte % 3], rows[byte / 3 % 3], byte / 9 % 4 };
 }

@@ -2,9 +2,9 @@
 // Any bytes as the theme-mode file and its backup (split at the first NUL byte): the
 // container opens, answers with a theme mode, leaves a damaged file as it was, and the
 // next write leaves a whole JSON object behind.
-#include "fuzz_target.h"
 #include "core/settings/json_container.h"
 #include "core/settings/theme_mode.h"
+#include "fuzz_target.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,20 +7,18 @@
 // Usage: bench_window PHOTO... (nine 12-megapixel photos for the published figures).
 
 #include "core/concurrency/background_work.h"
-#include "ui/home/home_page_state.h"
-#include "ui/home/watermark_jobs.h"
-#include "startup/main_common.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/loading_overlay.h"
 #include "core/platform/platform_services.h"
+#include "startup/main_common.h"
 #include "startup/quillmar_application.h"
 #include "test_harness.h"
+#include "ui/home/home_page_state.h"
+#include "ui/home/watermark_jobs.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QThreadPool>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -29,6 +27,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -53,10 +53,13 @@ public:
     explicit FrameClock(QQuickWindow *window)
     {
         m_clock.start();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            QMutexLocker lock(&m_mutex);
-            m_frames << m_clock.nsecsElapsed();
-        }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                QMutexLocker lock(&m_mutex);
+                m_frames << m_clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
     }
     qint64 now() const { return m_clock.nsecsElapsed(); }
     // The first frame swapped at or after `from`, in ns; -1 if none.
@@ -72,7 +75,8 @@ public:
     int countBetween(qint64 from, qint64 to)
     {
         QMutexLocker lock(&m_mutex);
-        return int(std::count_if(m_frames.cbegin(), m_frames.cend(), [&](qint64 frame) { return frame >= from && frame <= to; }));
+        return int(std::count_if(
+            m_frames.cbegin(), m_frames.cend(), [&](qint64 frame) { return frame >= from && frame <= to; }));
     }
     // The widest gap between frames (or the interval's ends) in [from, to], in ns.
     qint64 longestGap(qint64 from, qint64 to)
@@ -183,7 +187,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window did not appear\n");
         return 1;
     }
-    const auto find = [window](const char *name) { return UiHarness::findIn(window->contentItem(), QLatin1String(name)); };
+    const auto find
+        = [window](const char *name) { return UiHarness::findIn(window->contentItem(), QLatin1String(name)); };
     auto *state = find("homePage")->property("homeState").value<HomePageState *>();
     FrameClock frames(window);
     settle(1000);
@@ -223,12 +228,12 @@ int main(int argc, char **argv)
     const long withPhotos = residentMegabytes();
     const auto photosCost = busyOverlayCost();
 
-
     // Clicks the button the way a mouse does, then waits for the job's end signal.
     const auto clickAndWait = [&](const char *button, auto finished) {
         QQuickItem *item = find(button);
         QQuickItem *scroller = find("homeScroller");
-        scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
+        scroller->setProperty(
+            "contentY", std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height()));
         settle(300);
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QEventLoop untilFinished;
@@ -274,10 +279,12 @@ int main(int argc, char **argv)
     const bool softwareRenderer = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
     std::printf("platform: %s, renderer: %s, photos: %lld\n", qPrintable(QGuiApplication::platformName()),
         softwareRenderer ? "Qt Quick software" : "OpenGL", static_cast<long long>(photos.size()));
-    for (const auto &[label, cost] : { std::pair { "empty window", emptyCost }, std::pair { "nine photos", photosCost } })
+    for (const auto &[label, cost] :
+        { std::pair { "empty window", emptyCost }, std::pair { "nine photos", photosCost } })
         std::printf("busy overlay, %s: %.1f frames/s, CPU per frame %.1f ms in the app, %.1f ms in the X server\n",
             label, cost.framesPerSecond, cost.appMs, cost.xServerMs);
-    std::printf("preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
+    std::printf(
+        "preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
         preview.overlayVisible, preview.longestGap, preview.total);
     std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms "
                 "(storing the last %.0f ms) (%s)\n",

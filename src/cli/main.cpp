@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/runtime/app_manager.h"
 #include "cli/stamp_options.h"
 #include "cli/stamp_runner.h"
 #include "cli/terminal_text.h"
+#include "core/runtime/app_manager.h"
 
 #include <QGuiApplication>
 

@@ -11,10 +11,7 @@
 #include <cmath>
 
 namespace {
-bool isHexDigit(QChar c)
-{
-    return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
-}
+bool isHexDigit(QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); }
 
 std::optional<quint32> parseHex(const QString &digits, int count)
 {
@@ -137,7 +134,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 
     const auto parsedOpacity = parseNumber(parser.value(opacity), 0.0, false);
     if (!parsedOpacity || *parsedOpacity > 1.0)
-        return usageError(QStringLiteral("--opacity must be a number from 0 to 1, got \"%1\".").arg(parser.value(opacity)));
+        return usageError(
+            QStringLiteral("--opacity must be a number from 0 to 1, got \"%1\".").arg(parser.value(opacity)));
     options.opacity = *parsedOpacity;
 
     if (parser.isSet(font))
@@ -168,8 +166,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         bool ok = false;
         options.jobs = parser.value(jobs).toInt(&ok);
         if (!ok || options.jobs < 1)
-            return usageError(QStringLiteral("--jobs must be a whole number of at least 1, got \"%1\".")
-                                  .arg(parser.value(jobs)));
+            return usageError(
+                QStringLiteral("--jobs must be a whole number of at least 1, got \"%1\".").arg(parser.value(jobs)));
     }
 
     const auto formatKind = outputFormatKind(parser.value(format));

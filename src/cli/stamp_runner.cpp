@@ -84,8 +84,9 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
     finished.acquire(workers);
 
     if (!options.quiet) {
-        report(failed == 0 ? QStringLiteral("Stamped %1 of %1 photo(s).").arg(total)
-                           : QStringLiteral("Stamped %1 of %2 photo(s); %3 failed.").arg(total - failed).arg(total).arg(failed));
+        report(failed == 0
+                ? QStringLiteral("Stamped %1 of %1 photo(s).").arg(total)
+                : QStringLiteral("Stamped %1 of %2 photo(s); %3 failed.").arg(total - failed).arg(total).arg(failed));
     }
     return failed == 0 ? 0 : 1;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "startup/app_command_line.h"
 
+#include "core/engine/heif_decoder.h"
 #include "core/runtime/app_manager.h"
 #include "core/runtime/error_reporting.h"
-#include "core/engine/heif_decoder.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/image_list_model.h"
 
@@ -19,10 +19,7 @@ namespace {
 constexpr auto kProgram = "quillmar";
 constexpr int kUsageError = 2;
 
-AppCommandLine usageError(const QString &message)
-{
-    return { AppCommandLine::Action::UsageError, message, {} };
-}
+AppCommandLine usageError(const QString &message) { return { AppCommandLine::Action::UsageError, message, {} }; }
 
 // Without an application object the parser cannot know the program's name.
 QString withUsageLine(QString helpText)
@@ -80,7 +77,8 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP, TIFF, HEIC or AVIF)."), QStringLiteral("[FILE...]"));
+        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP, TIFF, HEIC or AVIF)."),
+        QStringLiteral("[FILE...]"));
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());

@@ -1,33 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "startup/main_common.h"
 
-#include "startup/app_command_line.h"
-#include "startup/app_identity.h"
-#include "core/runtime/app_manager.h"
-#include "core/runtime/error_reporting.h"
 #include "core/concurrency/background_work.h"
 #include "core/constants/platform_family.h"
 #include "core/constants/qm_env.h"
-#include "ui/settings/settings_controller.h"
 #include "core/crash/envelope_crash_reporter.h"
-#include "ui/home/home_page_state.h"
 #include "core/i18n/locale_settings.h"
 #include "core/logger/logger.h"
-#include "ui/shell/route_breadcrumbs.h"
-#include "ui/shell/loading_overlay.h"
 #include "core/platform/crash_reporter.h"
 #include "core/platform/platform_services.h"
+#include "core/runtime/app_manager.h"
+#include "core/runtime/error_reporting.h"
+#include "core/settings/theme_mode.h"
+#include "core/settings/theme_storage.h"
+#include "core/utils/sp_util.h"
+#include "startup/app_command_line.h"
+#include "startup/app_identity.h"
 #include "startup/qt_translations.h"
 #include "startup/quillmar_application.h"
 #include "startup/root_bindings.h"
 #include "startup/scene_graph_backend.h"
-#include "core/settings/theme_mode.h"
-#include "core/settings/theme_storage.h"
-#include "core/utils/sp_util.h"
+#include "ui/home/home_page_state.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/loading_overlay.h"
+#include "ui/shell/route_breadcrumbs.h"
 
 #include <QQuickStyle>
-#include <QWindow>
 #include <QStandardPaths>
+#include <QWindow>
 
 namespace {
 const QSize kPhoneWindowSize(390, 844);
@@ -123,7 +123,8 @@ int runMainApp(int argc, char **argv, Flavor flavor)
 
     QuillmarApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmar"));
-    QCoreApplication::setApplicationName(flavor == Flavor::pro ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar"));
+    QCoreApplication::setApplicationName(
+        flavor == Flavor::pro ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar"));
     applyAppIdentity();
     // Before start-up selects the language, so that Qt's texts are translated in the first frame.
     const QtTranslations qtTexts(LocaleSettings::instance());

@@ -21,10 +21,7 @@ QtTranslations::~QtTranslations()
         QCoreApplication::removeTranslator(&m_translator);
 }
 
-QString QtTranslations::catalogueDirectory()
-{
-    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-}
+QString QtTranslations::catalogueDirectory() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
 void QtTranslations::apply(AppLocale locale)
 {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "startup/root_bindings.h"
 
+#include "core/i18n/locale_settings.h"
 #include "core/runtime/error_reporting.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/thumbnail_provider.h"
 #include "ui/platform/picker_host.h"
-#include "core/i18n/locale_settings.h"
 
 #include <QLocale>
 #include <QQmlEngine>

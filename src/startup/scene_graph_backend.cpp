@@ -15,9 +15,8 @@ bool isSoftwareRasterizer(QByteArrayView glRenderer)
 {
     // Mesa's CPU drivers, Google's SwiftShader, and the names drivers report when they
     // fell back to one of them.
-    static constexpr std::array<QByteArrayView, 6> kSoftwareNames {
-        "llvmpipe", "softpipe", "swrast", "SwiftShader", "Software Rasterizer", "Basic Render Driver"
-    };
+    static constexpr std::array<QByteArrayView, 6> kSoftwareNames { "llvmpipe", "softpipe", "swrast", "SwiftShader",
+        "Software Rasterizer", "Basic Render Driver" };
     const QByteArray renderer = glRenderer.toByteArray().toLower();
     for (QByteArrayView name : kSoftwareNames) {
         if (renderer.contains(name.toByteArray().toLower()))

@@ -2,8 +2,8 @@
 #include "core/runtime/app_manager.h"
 #include "core/runtime/error_reporting.h"
 #include "startup/app_command_line.h"
-#include "ui/home/home_page_state.h"
 #include "test_harness.h"
+#include "ui/home/home_page_state.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -160,10 +160,9 @@ private slots:
                                 << QStringList { "folder: not a regular file" };
         QTest::newRow("photo named like text")
             << QStringList { "photo.txt" } << 9 << QStringList { "photo.txt" } << QStringList {};
-        QTest::newRow("iPhone and AVIF photos")
-            << QStringList { "iphone.heic", "notes.txt", "phone.avif" } << 9
-            << QStringList { "iphone.heic", "phone.avif" }
-            << QStringList { "notes.txt: not an image this app can open" };
+        QTest::newRow("iPhone and AVIF photos") << QStringList { "iphone.heic", "notes.txt", "phone.avif" } << 9
+                                                << QStringList { "iphone.heic", "phone.avif" }
+                                                << QStringList { "notes.txt: not an image this app can open" };
         QTest::newRow("truncated HEIC is still offered, as a damaged JPEG is")
             << QStringList { "truncated.heic" } << 9 << QStringList { "truncated.heic" } << QStringList {};
         QTest::newRow("beyond the room left")
@@ -188,9 +187,12 @@ private slots:
         textFile(QStringLiteral("notes.txt"));
         QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
         const QDir fixtures(QStringLiteral(QUILLMAR_TEST_DATA "/engine"));
-        QFile::copy(fixtures.filePath(QStringLiteral("sideways_rot90.heic")), m_dir.filePath(QStringLiteral("iphone.heic")));
-        QFile::copy(fixtures.filePath(QStringLiteral("sideways_rot90.avif")), m_dir.filePath(QStringLiteral("phone.avif")));
-        QFile::copy(fixtures.filePath(QStringLiteral("truncated.heic")), m_dir.filePath(QStringLiteral("truncated.heic")));
+        QFile::copy(
+            fixtures.filePath(QStringLiteral("sideways_rot90.heic")), m_dir.filePath(QStringLiteral("iphone.heic")));
+        QFile::copy(
+            fixtures.filePath(QStringLiteral("sideways_rot90.avif")), m_dir.filePath(QStringLiteral("phone.avif")));
+        QFile::copy(
+            fixtures.filePath(QStringLiteral("truncated.heic")), m_dir.filePath(QStringLiteral("truncated.heic")));
 
         QStringList paths;
         for (const QString &name : names)

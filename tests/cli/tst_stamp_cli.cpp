@@ -57,8 +57,8 @@ private slots:
     {
         const QString a = writePhoto(QStringLiteral("passport.jpg"), QSize(300, 200));
         const QString b = writePhoto(QStringLiteral("licence.jpeg"), QSize(120, 360));
-        const Run run = stamp({ "--text", QString::fromUtf8("仅供办理业务使用"), "--color", "red", "--jobs", "2", "--out",
-            "stamped", a, b, a });
+        const Run run = stamp({ "--text", QString::fromUtf8("仅供办理业务使用"), "--color", "red", "--jobs", "2",
+            "--out", "stamped", a, b, a });
         QCOMPARE(run.exitCode, 0);
         const QStringList files = outputs(QStringLiteral("stamped"));
         QCOMPARE(files.size(), 3);
@@ -70,8 +70,8 @@ private slots:
             QVERIFY(image.load(m_dir.filePath(QStringLiteral("stamped/") + file), "png"));
             QCOMPARE(image.size(), file.startsWith(QLatin1String("passport")) ? QSize(300, 200) : QSize(120, 360));
         }
-        QCOMPARE(run.err.count(QRegularExpression(QStringLiteral(R"(^\[\d/3\] .+ -> )"),
-                     QRegularExpression::MultilineOption)),
+        QCOMPARE(run.err.count(
+                     QRegularExpression(QStringLiteral(R"(^\[\d/3\] .+ -> )"), QRegularExpression::MultilineOption)),
             3);
         QVERIFY2(run.err.contains(QLatin1String("Stamped 3 of 3")), qPrintable(run.err));
     }
@@ -152,8 +152,8 @@ private slots:
         QTest::addColumn<QString>("stdoutPart");
         QTest::addColumn<QString>("stderrPart");
         initApp();
-        QTest::newRow("version") << QStringList { "--version" } << 0 << QStringLiteral("quillmar-stamp %1").arg(appVersion())
-                                 << QString();
+        QTest::newRow("version") << QStringList { "--version" } << 0
+                                 << QStringLiteral("quillmar-stamp %1").arg(appVersion()) << QString();
         QTest::newRow("help") << QStringList { "--help" } << 0 << "--text" << QString();
         QTest::newRow("missing text") << QStringList { "a.jpg" } << 2 << QString() << "--text";
         QTest::newRow("bad colour") << QStringList { "--text", "x", "--color", "teal", "a.jpg" } << 2 << QString()
@@ -184,16 +184,19 @@ private slots:
         QTest::addColumn<QByteArray>("magic");
         const QString time = QStringLiteral(R"(_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d)");
         const QByteArray png("\x89PNG"), jpeg("\xFF\xD8\xFF"), webp("RIFF");
-        QTest::newRow("png, .jpg source") << QStringList {} << "id.jpg" << "id" + time + R"(\.jpg)" << png;
-        QTest::newRow("png, no extension") << QStringList { "--format", "png" } << "scan" << "scan" + time << png;
-        QTest::newRow("jpeg, .png source") << QStringList { "--format", "jpeg" } << "card.png" << "card" + time + R"(\.jpg)"
-                                           << jpeg;
-        QTest::newRow("jpeg, .JPEG source, dotted stem") << QStringList { "--format", "jpeg", "--quality", "60" }
-                                                         << "a.b.JPEG" << R"(a\.b)" + time + R"(\.jpg)" << jpeg;
-        QTest::newRow("jpeg, no extension") << QStringList { "--format", "jpeg" } << "scan" << "scan" + time + R"(\.jpg)"
-                                            << jpeg;
-        QTest::newRow("webp, .jpg source") << QStringList { "--format", "webp" } << "id.jpg" << "id" + time + R"(\.webp)"
-                                           << webp;
+        QTest::newRow("png, .jpg source") << QStringList {} << "id.jpg"
+                                          << "id" + time + R"(\.jpg)" << png;
+        QTest::newRow("png, no extension") << QStringList { "--format", "png" } << "scan"
+                                           << "scan" + time << png;
+        QTest::newRow("jpeg, .png source") << QStringList { "--format", "jpeg" } << "card.png"
+                                           << "card" + time + R"(\.jpg)" << jpeg;
+        QTest::newRow("jpeg, .JPEG source, dotted stem")
+            << QStringList { "--format", "jpeg", "--quality", "60" } << "a.b.JPEG"
+            << R"(a\.b)" + time + R"(\.jpg)" << jpeg;
+        QTest::newRow("jpeg, no extension") << QStringList { "--format", "jpeg" } << "scan"
+                                            << "scan" + time + R"(\.jpg)" << jpeg;
+        QTest::newRow("webp, .jpg source") << QStringList { "--format", "webp" } << "id.jpg"
+                                           << "id" + time + R"(\.webp)" << webp;
     }
     void formatOption()
     {
@@ -203,7 +206,8 @@ private slots:
         QFETCH(QByteArray, magic);
         const QString photo = writePhoto(source, QSize(160, 90));
         const QString folder = QStringLiteral("out-") + QString::number(QRandomGenerator::global()->generate());
-        const Run run = stamp(QStringList { "--text", "ID", "--quiet", "--out", folder } + formatArguments + QStringList { photo });
+        const Run run = stamp(
+            QStringList { "--text", "ID", "--quiet", "--out", folder } + formatArguments + QStringList { photo });
         QCOMPARE(run.exitCode, 0);
         const QStringList files = outputs(folder);
         QCOMPARE(files.size(), 1);

@@ -78,8 +78,8 @@ private slots:
         QTest::newRow("unknown option") << QStringList { "--text", "x", "--frobnicate", "a.jpg" } << "frobnicate";
         QTest::newRow("bad colour") << QStringList { "--text", "x", "--color", "purple", "a.jpg" } << "purple";
         QTest::newRow("opacity above 1") << QStringList { "--text", "x", "--opacity", "1.5", "a.jpg" } << "--opacity";
-        QTest::newRow("opacity not a number") << QStringList { "--text", "x", "--opacity", "half", "a.jpg" }
-                                              << "--opacity";
+        QTest::newRow("opacity not a number")
+            << QStringList { "--text", "x", "--opacity", "half", "a.jpg" } << "--opacity";
         QTest::newRow("font size 0") << QStringList { "--text", "x", "--font-size", "0", "a.jpg" } << "--font-size";
         QTest::newRow("negative gap") << QStringList { "--text", "x", "--text-gap", "-1", "a.jpg" } << "--text-gap";
         QTest::newRow("infinite row gap") << QStringList { "--text", "x", "--row-gap", "inf", "a.jpg" } << "--row-gap";
@@ -146,18 +146,20 @@ private slots:
         QTest::addColumn<std::optional<OutputFormat>>("expected");
         using Kind = OutputFormat::Kind;
         QTest::newRow("default png") << QStringList {} << std::optional(OutputFormat { Kind::Png, 90 });
-        QTest::newRow("jpeg, default quality") << QStringList { "--format", "jpeg" }
-                                               << std::optional(OutputFormat { Kind::Jpeg, 90 });
-        QTest::newRow("JPG, any case") << QStringList { "--format", "JPG" } << std::optional(OutputFormat { Kind::Jpeg, 90 });
+        QTest::newRow("jpeg, default quality")
+            << QStringList { "--format", "jpeg" } << std::optional(OutputFormat { Kind::Jpeg, 90 });
+        QTest::newRow("JPG, any case") << QStringList { "--format", "JPG" }
+                                       << std::optional(OutputFormat { Kind::Jpeg, 90 });
         QTest::newRow("webp at 75") << QStringList { "--format", "webp", "--quality", "75" }
                                     << std::optional(OutputFormat { Kind::WebP, 75 });
         QTest::newRow("jpeg at 1") << QStringList { "--format", "jpeg", "--quality", "1" }
                                    << std::optional(OutputFormat { Kind::Jpeg, 1 });
-        QTest::newRow("quality 0") << QStringList { "--format", "jpeg", "--quality", "0" } << std::optional<OutputFormat>();
+        QTest::newRow("quality 0") << QStringList { "--format", "jpeg", "--quality", "0" }
+                                   << std::optional<OutputFormat>();
         QTest::newRow("quality 101") << QStringList { "--format", "jpeg", "--quality", "101" }
                                      << std::optional<OutputFormat>();
-        QTest::newRow("quality not whole") << QStringList { "--format", "jpeg", "--quality", "9.5" }
-                                           << std::optional<OutputFormat>();
+        QTest::newRow("quality not whole")
+            << QStringList { "--format", "jpeg", "--quality", "9.5" } << std::optional<OutputFormat>();
         QTest::newRow("quality for png") << QStringList { "--quality", "80" } << std::optional<OutputFormat>();
         QTest::newRow("unknown format") << QStringList { "--format", "gif" } << std::optional<OutputFormat>();
     }
@@ -169,7 +171,8 @@ private slots:
             = parseCommandLine(QStringList { "quillmar-stamp", "--text", "x" } + arguments + QStringList { "a.jpg" });
         if (!expected) {
             QCOMPARE(parsed.action, Action::UsageError);
-            QVERIFY2(parsed.message.contains(QLatin1String("--quality")) || parsed.message.contains(QLatin1String("--format")),
+            QVERIFY2(parsed.message.contains(QLatin1String("--quality"))
+                    || parsed.message.contains(QLatin1String("--format")),
                 qPrintable(parsed.message));
             return;
         }

@@ -79,8 +79,9 @@ private:
         buffer.remove(0, headerEnd + 4 + length);
         requests << request;
         const QByteArray reply = "{}";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/json\r\nContent-Length: "
-            + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+        socket->write("HTTP/1.1 " + QByteArray::number(status)
+            + " Status\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.size())
+            + "\r\n\r\n" + reply);
         socket->flush();
     }
 };

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/home/home_page_state.h"
-#include "startup/main_common.h"
 #include "core/models/file_wrapper.h"
-#include "ui/shell/app_navigator.h"
 #include "core/platform/platform_services.h"
 #include "core/utils/sp_util.h"
+#include "startup/main_common.h"
+#include "ui/home/home_page_state.h"
+#include "ui/shell/app_navigator.h"
 
 #include <QColor>
 #include <QDir>
@@ -70,10 +70,7 @@ public:
     QString documentsDirectory() const { return m_dir.filePath(QStringLiteral("Documents")); }
     StartupSequence &startup() { return *m_startup; }
 
-    QQuickWindow *window() const
-    {
-        return qobject_cast<QQuickWindow *>(m_startup->engine()->rootObjects().value(0));
-    }
+    QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_startup->engine()->rootObjects().value(0)); }
 
     // Walks the visual tree from the window's root item, which also holds the popups' items.
     QQuickItem *find(const QString &objectName) const { return findIn(window()->contentItem(), objectName); }
@@ -154,7 +151,8 @@ public:
     {
         QList<FileWrapper> files;
         for (int i = 0; i < count; ++i)
-            files << writePhoto(QDir(directory).filePath(namePattern.arg(i)), QColor::fromHsv(i * 40 % 360, 200, 210), size);
+            files << writePhoto(
+                QDir(directory).filePath(namePattern.arg(i)), QColor::fromHsv(i * 40 % 360, 200, 210), size);
         return files;
     }
 

@@ -29,8 +29,9 @@ QJsonObject buildCrashEvent(const CrashEventInput &input, const CrashReleaseInfo
         { QStringLiteral("type"), input.exceptionType },
         { QStringLiteral("value"), scrubPersonalData(input.exceptionValue, scrub) },
         { QStringLiteral("mechanism"),
-            QJsonObject { { QStringLiteral("type"), input.level == QStringLiteral("fatal") ? QStringLiteral("signalhandler")
-                                                                                          : QStringLiteral("generic") },
+            QJsonObject { { QStringLiteral("type"),
+                              input.level == QStringLiteral("fatal") ? QStringLiteral("signalhandler")
+                                                                     : QStringLiteral("generic") },
                 { QStringLiteral("handled"), input.level != QStringLiteral("fatal") } } },
     };
     if (!input.frames.isEmpty())
@@ -58,7 +59,8 @@ QJsonObject buildCrashEvent(const CrashEventInput &input, const CrashReleaseInfo
         { QStringLiteral("exception"), QJsonObject { { QStringLiteral("values"), QJsonArray { exception } } } },
         { QStringLiteral("breadcrumbs"), QJsonObject { { QStringLiteral("values"), crumbs } } },
         { QStringLiteral("tags"),
-            QJsonObject { { QStringLiteral("flavor"), release.flavor }, { QStringLiteral("platform_family"), release.platformFamily } } },
+            QJsonObject { { QStringLiteral("flavor"), release.flavor },
+                { QStringLiteral("platform_family"), release.platformFamily } } },
         { QStringLiteral("contexts"),
             QJsonObject { { QStringLiteral("os"), QJsonObject { { QStringLiteral("name"), release.osName } } } } },
         { QStringLiteral("sdk"),
@@ -71,9 +73,10 @@ QJsonObject buildCrashEvent(const CrashEventInput &input, const CrashReleaseInfo
         event.insert(QStringLiteral("threads"),
             QJsonObject { { QStringLiteral("values"),
                 QJsonArray { QJsonObject { { QStringLiteral("id"), 0 },
-                    { QStringLiteral("name"), input.level == QStringLiteral("fatal") ? QStringLiteral("crashed")
-                                                                                    : QStringLiteral("main") },
-                    { QStringLiteral("current"), true }, { QStringLiteral("crashed"), input.level == QStringLiteral("fatal") } } } } });
+                    { QStringLiteral("name"),
+                        input.level == QStringLiteral("fatal") ? QStringLiteral("crashed") : QStringLiteral("main") },
+                    { QStringLiteral("current"), true },
+                    { QStringLiteral("crashed"), input.level == QStringLiteral("fatal") } } } } });
     }
     return event;
 }
@@ -84,7 +87,8 @@ QByteArray crashEnvelope(const QJsonObject &event, const QDateTime &sentAt)
     const QJsonObject header { { QStringLiteral("event_id"), event.value(QStringLiteral("event_id")) },
         { QStringLiteral("sent_at"), isoTime(sentAt) } };
     const QJsonObject item { { QStringLiteral("type"), QStringLiteral("event") },
-        { QStringLiteral("length"), payload.size() }, { QStringLiteral("content_type"), QStringLiteral("application/json") } };
-    return QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n' + QJsonDocument(item).toJson(QJsonDocument::Compact)
-        + '\n' + payload + '\n';
+        { QStringLiteral("length"), payload.size() },
+        { QStringLiteral("content_type"), QStringLiteral("application/json") } };
+    return QJsonDocument(header).toJson(QJsonDocument::Compact) + '\n'
+        + QJsonDocument(item).toJson(QJsonDocument::Compact) + '\n' + payload + '\n';
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/crash/envelope_crash_reporter.h"
 
-#include "core/runtime/app_config.h"
 #include "core/constants/platform_family.h"
 #include "core/crash/fatal_signal_report.h"
+#include "core/runtime/app_config.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -45,10 +45,7 @@ bool isAcceptableEndpoint(const QUrl &url)
     return url.host() == QStringLiteral("localhost") || (!host.isNull() && host.isLoopback());
 }
 
-QString osName()
-{
-    return QSysInfo::productType();
-}
+QString osName() { return QSysInfo::productType(); }
 } // namespace
 
 EnvelopeCrashReporter::EnvelopeCrashReporter(QObject *parent)
@@ -80,7 +77,8 @@ void EnvelopeCrashReporter::init(const CrashReporterOptions &options)
         options.release,
         options.distribution,
         options.environment,
-        AppConfig::exists() && AppConfig::shared().flavor == Flavor::pro ? QStringLiteral("pro") : QStringLiteral("free"),
+        AppConfig::exists() && AppConfig::shared().flavor == Flavor::pro ? QStringLiteral("pro")
+                                                                         : QStringLiteral("free"),
         isMobile() ? QStringLiteral("phone") : QStringLiteral("desktop"),
         osName(),
         kClientName + QLatin1Char('/') + QCoreApplication::applicationVersion(),
@@ -89,7 +87,8 @@ void EnvelopeCrashReporter::init(const CrashReporterOptions &options)
     // Owned by the application object, so that the network goes away with the event loop
     // instead of after it, when the process-wide services are torn down. Reports still
     // in flight then stay in the outbox for the next start.
-    m_network = new QNetworkAccessManager(QCoreApplication::instance() ? static_cast<QObject *>(QCoreApplication::instance()) : this);
+    m_network = new QNetworkAccessManager(
+        QCoreApplication::instance() ? static_cast<QObject *>(QCoreApplication::instance()) : this);
     m_network->setTransferTimeout(kTransferTimeoutMs);
     m_logListener = Logger::subscribe([this](const LogRecord &record) { onLogRecord(record); });
 
@@ -114,7 +113,8 @@ void EnvelopeCrashReporter::captureException(const QString &error, const QString
     input.frames = stackTrace.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     input.time = QDateTime::currentDateTimeUtc();
     // The hooks may run on any thread; the network and the outbox belong to this one.
-    QMetaObject::invokeMethod(this, [this, input] { capture(input); }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this, [this, input] { capture(input); }, Qt::AutoConnection);
 }
 
 void EnvelopeCrashReporter::addBreadcrumb(const QString &category, const QString &message)

@@ -76,7 +76,10 @@ int collectModule(struct dl_phdr_info *info, size_t, void *data)
     return 0;
 }
 
-void writeText(int fd, const char *text) { [[maybe_unused]] const ssize_t written = ::write(fd, text, std::strlen(text)); }
+void writeText(int fd, const char *text)
+{
+    [[maybe_unused]] const ssize_t written = ::write(fd, text, std::strlen(text));
+}
 
 void writeHex(int fd, uintptr_t value)
 {
@@ -166,7 +169,8 @@ void installFatalSignalHandler(const QString &reportDirectory)
 {
     if (!QDir().mkpath(reportDirectory))
         return;
-    const QByteArray path = QFile::encodeName(QDir(reportDirectory)
+    const QByteArray path = QFile::encodeName(
+        QDir(reportDirectory)
             .filePath(kFatalPrefix + QString::number(QCoreApplication::applicationPid()) + kFatalSuffix));
     if (size_t(path.size()) >= sizeof(g_state.path))
         return;
@@ -183,7 +187,7 @@ void installFatalSignalHandler(const QString &reportDirectory)
     stack.ss_size = sizeof(g_alternateStack);
     sigaltstack(&stack, nullptr); // a stack overflow still gets its report
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -205,8 +209,8 @@ QList<CrashEventInput> takeFatalSignalReports(const QString &reportDirectory)
 {
     QList<CrashEventInput> reports;
     const QDir directory(reportDirectory);
-    const QFileInfoList files
-        = directory.entryInfoList({ kFatalPrefix + QLatin1Char('*') + kFatalSuffix }, QDir::Files, QDir::Time | QDir::Reversed);
+    const QFileInfoList files = directory.entryInfoList(
+        { kFatalPrefix + QLatin1Char('*') + kFatalSuffix }, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo &info : files) {
         QFile file(info.filePath());
         // A minimal report is a few kilobytes; more than that was not written by the handler.
@@ -218,7 +222,8 @@ QList<CrashEventInput> takeFatalSignalReports(const QString &reportDirectory)
                 if (line.startsWith("signal ")) {
                     const int signal = line.mid(7).toInt();
                     report.exceptionType = QString::fromLatin1(signalName(signal));
-                    report.exceptionValue = QStringLiteral("fatal signal %1 (%2)").arg(signal).arg(report.exceptionType);
+                    report.exceptionValue
+                        = QStringLiteral("fatal signal %1 (%2)").arg(signal).arg(report.exceptionType);
                 } else if (line.startsWith("frame ")) {
                     report.frames << QString::fromUtf8(line.mid(6));
                 }

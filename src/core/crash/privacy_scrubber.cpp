@@ -16,8 +16,8 @@ constexpr int kRememberedTexts = 16;
 
 // The kinds of file a user of this app picks or saves; a bare name ending in one of
 // them is treated as personal. Source files in toolkit messages ("HomePage.qml") are not.
-const QString kUserFileExtensions = QStringLiteral(
-    "jpe?g|png|webp|gif|bmp|tiff?|heic|heif|avif|jxl|ico|svg|pdf|txt|json|dng|raw|cr2|nef|arw");
+const QString kUserFileExtensions
+    = QStringLiteral("jpe?g|png|webp|gif|bmp|tiff?|heic|heif|avif|jxl|ico|svg|pdf|txt|json|dng|raw|cr2|nef|arw");
 
 // One character of a path component that is not a blank, seen from outside: separators,
 // quotes and the punctuation that ends a path inside a sentence stop it.
@@ -35,19 +35,20 @@ QString pathPattern(const QString &root, const QString &separator)
 {
     const QString inner = kComponentChar + QStringLiteral("(?:") + kComponentCharOrBlank + QStringLiteral("*")
         + kComponentChar + QStringLiteral(")?");
-    const QString lastWithExtension = kComponentChar + kComponentCharOrBlank
-        + QStringLiteral(R"(*?\.([\p{L}\p{N}]{1,5})(?![\p{L}\p{N}_.]))");
+    const QString lastWithExtension
+        = kComponentChar + kComponentCharOrBlank + QStringLiteral(R"(*?\.([\p{L}\p{N}]{1,5})(?![\p{L}\p{N}_.]))");
     // A folder with blanks in its last name is taken whole when nothing follows it on
     // the line but punctuation ("selectedDirectory: /srv/Scans/Rossi family").
     const QString lastPlainBeforeEnd = inner + QStringLiteral(R"((?=$|[,;:"')\n]))");
     const QString lastPlain = kComponentChar + QStringLiteral("+");
-    return kTokenStart + QStringLiteral("(?<!qrc:)") + root + QStringLiteral("(?:") + separator + inner + QStringLiteral("(?=") + separator
-        + QStringLiteral("))*") + separator + QStringLiteral("(?:") + lastWithExtension + QStringLiteral("|")
-        + lastPlainBeforeEnd + QStringLiteral("|") + lastPlain + QStringLiteral(")?") + separator + QStringLiteral("?");
+    return kTokenStart + QStringLiteral("(?<!qrc:)") + root + QStringLiteral("(?:") + separator + inner
+        + QStringLiteral("(?=") + separator + QStringLiteral("))*") + separator + QStringLiteral("(?:")
+        + lastWithExtension + QStringLiteral("|") + lastPlainBeforeEnd + QStringLiteral("|") + lastPlain
+        + QStringLiteral(")?") + separator + QStringLiteral("?");
 }
 
-QRegularExpression unicodePattern(const QString &pattern,
-    QRegularExpression::PatternOptions extra = QRegularExpression::NoPatternOption)
+QRegularExpression unicodePattern(
+    const QString &pattern, QRegularExpression::PatternOptions extra = QRegularExpression::NoPatternOption)
 {
     return QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption | extra);
 }
@@ -104,9 +105,9 @@ QString scrubWatermarkTexts(QString text, const QStringList &watermarkTexts)
 
 const QRegularExpression &urlPattern()
 {
-    static const QRegularExpression url = unicodePattern(
-        QStringLiteral(R"(\b(?!file://)([A-Za-z][A-Za-z0-9+.\-]*)://([^\s/"'<>?#]*)([^\s"'<>]*))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression url
+        = unicodePattern(QStringLiteral(R"(\b(?!file://)([A-Za-z][A-Za-z0-9+.\-]*)://([^\s/"'<>?#]*)([^\s"'<>]*))"),
+            QRegularExpression::CaseInsensitiveOption);
     return url;
 }
 
@@ -125,15 +126,16 @@ QString scrubUrl(const QRegularExpressionMatch &match)
 // as QUrl::toString() writes it): the scheme goes, and the path rules see the path.
 QString unwrapFileUrls(const QString &text)
 {
-    static const QRegularExpression fileUrl = unicodePattern(
-        QStringLiteral(R"(\bfile://(?:localhost)?(?:/(?=[A-Za-z]:[\\/])|(?=/)))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fileUrl
+        = unicodePattern(QStringLiteral(R"(\bfile://(?:localhost)?(?:/(?=[A-Za-z]:[\\/])|(?=/)))"),
+            QRegularExpression::CaseInsensitiveOption);
     return QString(text).replace(fileUrl, QString());
 }
 
 QString scrubQuotedFileNames(const QString &text)
 {
-    static const QRegularExpression quoted = unicodePattern(QStringLiteral(R"((["'“‘«])[^"'”’»\n]*?\.()")
-            + kUserFileExtensions + QStringLiteral(R"()(["'”’»]))"),
+    static const QRegularExpression quoted = unicodePattern(
+        QStringLiteral(R"((["'“‘«])[^"'”’»\n]*?\.()") + kUserFileExtensions + QStringLiteral(R"()(["'”’»]))"),
         QRegularExpression::CaseInsensitiveOption);
     return replaceAll(text, quoted, [](const QRegularExpressionMatch &match) {
         return match.captured(1) + withExtension(ScrubPlaceholder::file, match.captured(2)) + match.captured(3);
@@ -142,12 +144,11 @@ QString scrubQuotedFileNames(const QString &text)
 
 QString scrubPaths(const QString &text)
 {
-    static const QRegularExpression windowsPath
-        = unicodePattern(pathPattern(QStringLiteral(R"((?:[A-Za-z]:|\\\\[^\s\\/"'<>|:;,*?]+))"), QStringLiteral(R"([\\/])")));
+    static const QRegularExpression windowsPath = unicodePattern(
+        pathPattern(QStringLiteral(R"((?:[A-Za-z]:|\\\\[^\s\\/"'<>|:;,*?]+))"), QStringLiteral(R"([\\/])")));
     static const QRegularExpression unixPath = unicodePattern(pathPattern(QStringLiteral("~?"), QStringLiteral("/")));
-    const Replacer toPlaceholder = [](const QRegularExpressionMatch &match) {
-        return withExtension(ScrubPlaceholder::path, match.captured(1));
-    };
+    const Replacer toPlaceholder
+        = [](const QRegularExpressionMatch &match) { return withExtension(ScrubPlaceholder::path, match.captured(1)); };
     return replaceAll(replaceAll(text, windowsPath, toPlaceholder), unixPath, toPlaceholder);
 }
 
@@ -156,9 +157,8 @@ QString scrubBareFileNames(const QString &text)
     static const QRegularExpression bare = unicodePattern(kTokenStart + kPlaceholder + kComponentChar
             + QStringLiteral(R"(+?\.()") + kUserFileExtensions + QStringLiteral(R"()(?![\p{L}\p{N}_.]))"),
         QRegularExpression::CaseInsensitiveOption);
-    return replaceAll(text, bare, [](const QRegularExpressionMatch &match) {
-        return withExtension(ScrubPlaceholder::file, match.captured(1));
-    });
+    return replaceAll(text, bare,
+        [](const QRegularExpressionMatch &match) { return withExtension(ScrubPlaceholder::file, match.captured(1)); });
 }
 
 QString scrubUserNames(QString text, const ScrubContext &context)
@@ -195,7 +195,8 @@ QString scrubPersonalData(const QString &text, const ScrubContext &context)
 {
     // URLs are scrubbed on their own; the text around them goes through the path and
     // name rules, which would otherwise take a URL's "//host/" for a path.
-    const auto scrubProse = [](const QString &prose) { return scrubBareFileNames(scrubPaths(scrubQuotedFileNames(prose))); };
+    const auto scrubProse
+        = [](const QString &prose) { return scrubBareFileNames(scrubPaths(scrubQuotedFileNames(prose))); };
     const QString withoutTexts = unwrapFileUrls(scrubWatermarkTexts(text, context.watermarkTexts));
     QString scrubbed;
     qsizetype copied = 0;

@@ -76,7 +76,8 @@ QImage decodeCheckedRegion(const QByteArray &bytes, const QRect &uprightRegion)
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     const QImageIOHandler::Transformations transformation = reader.transformation();
-    const QSize upright = transformation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    const QSize upright
+        = transformation.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
     const QRect region = uprightRegion.intersected(QRect(QPoint(), upright));
     if (region.isEmpty())
         throw WatermarkError(QStringLiteral("No part of the image lies in the region asked for"));

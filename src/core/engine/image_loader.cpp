@@ -75,14 +75,8 @@ private:
     QStringList m_warnings;
 };
 
-quint16 le16(const uchar *data)
-{
-    return qFromLittleEndian<quint16>(data);
-}
-quint32 le32(const uchar *data)
-{
-    return qFromLittleEndian<quint32>(data);
-}
+quint16 le16(const uchar *data) { return qFromLittleEndian<quint16>(data); }
+quint32 le32(const uchar *data) { return qFromLittleEndian<quint32>(data); }
 
 // Run-length data is whole when it reaches its end-of-bitmap mark or covers every row.
 bool bmpRunLengthDataIsWhole(const uchar *data, qint64 size, qint64 pos, qint64 rows, bool fourBit)
@@ -365,7 +359,4 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
     return loaded;
 }
 
-QImage loadImage(const QByteArray &bytes)
-{
-    return loadImageForWork(bytes, 0).image;
-}
+QImage loadImage(const QByteArray &bytes) { return loadImageForWork(bytes, 0).image; }

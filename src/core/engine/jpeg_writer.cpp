@@ -18,10 +18,7 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void onError(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
-}
+[[noreturn]] void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1); }
 
 void silent(j_common_ptr, int) { }
 

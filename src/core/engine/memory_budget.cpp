@@ -19,16 +19,10 @@ qint64 physicalMemory()
     return qint64(pages) * pageSize;
 }
 
-QString megabytes(qint64 bytes)
-{
-    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
-}
+QString megabytes(qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); }
 } // namespace
 
-MemoryReservation::~MemoryReservation()
-{
-    release();
-}
+MemoryReservation::~MemoryReservation() { release(); }
 
 MemoryReservation::MemoryReservation(MemoryReservation &&other) noexcept
     : m_budget(std::exchange(other.m_budget, nullptr))

@@ -39,10 +39,7 @@ QString candidateName(const FileNameParts &parts, int number)
     return QStringLiteral("%1 (%2)%3").arg(parts.stem).arg(number).arg(parts.extension);
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // What claiming one free name gives: the path, "taken" (try the next name), "unsupported"
 // (the file system cannot do it this way) or another failure.
@@ -73,10 +70,7 @@ NewFileResult claimFreeName(const QDir &dir, const QString &name, const Claimer 
 }
 
 #ifdef Q_OS_LINUX
-QByteArray encoded(const QString &path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 
 // Writes everything and flushes it to the disk, so that a name given to the file later
 // never points at less than the whole content, not even after a power cut. The errno of
@@ -145,15 +139,16 @@ std::optional<NewFileResult> writeTemporaryThenRename(const QDir &dir, const QSt
     QByteArray temporary;
     UniqueFd fd;
     for (int attempt = 0; attempt < kMaxTemporaryNames && !fd.valid(); ++attempt) {
-        temporary = encoded(dir.filePath(
-            QStringLiteral(".quillmar-%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))));
+        temporary = encoded(dir.filePath(QStringLiteral(".quillmar-%1.tmp")
+                                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))));
         // O_EXCL: never someone else's file; 0666 and the umask, like any new file.
         fd = UniqueFd(::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
         if (!fd.valid() && errno != EEXIST)
             break;
     }
     if (!fd.valid())
-        return NewFileResult { {}, QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), systemError(errno)) };
+        return NewFileResult { {},
+            QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), systemError(errno)) };
     std::optional<NewFileResult> result
         = writeThenClaim(fd.get(), dir, name, bytes, [&temporary](const QString &path, int *error) {
               if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, encoded(path).constData(), RENAME_NOREPLACE)

@@ -81,8 +81,7 @@ void unpackRow(const QImage &image, int y, bool withAlpha, uchar *out)
 
 // The byte each filter predicts from the one to the left (a), above (b) and above left
 // (c). Paeth is written without branches so that the compiler can vectorise the loops.
-template <Filter F>
-inline int predict(int a, int b, int c)
+template <Filter F> inline int predict(int a, int b, int c)
 {
     if constexpr (F == None)
         return 0;
@@ -107,8 +106,8 @@ constexpr qsizetype kCostBlock = qsizetype(1) << 24;
 // output's magnitudes read as signed bytes. Both rows are preceded by `bpp` zero bytes,
 // so that the first pixel needs no special case.
 template <Filter F>
-quint64 applyFilter(const uchar *__restrict prev, const uchar *__restrict cur, qsizetype length, int bpp,
-    uchar *__restrict out)
+quint64 applyFilter(
+    const uchar *__restrict prev, const uchar *__restrict cur, qsizetype length, int bpp, uchar *__restrict out)
 {
     quint64 cost = 0;
     for (qsizetype begin = 0; begin < length; begin += kCostBlock) {
@@ -217,8 +216,8 @@ DeflateChunk encodeBand(
     const int sampleEnd = std::min(endRow, firstRow + int(std::max(qsizetype(1), kTrialBytes / rowBytes)));
     const qsizetype sampleSize = rowBytes * (sampleEnd - firstRow);
     std::unique_ptr<uchar[]> filtered(new uchar[size_t(rawSize)]);
-    const bool noisy
-        = double(filterRows(image, withAlpha, firstRow, sampleEnd, filtered.get())) / double(sampleSize) >= kNoisyMeanCost;
+    const bool noisy = double(filterRows(image, withAlpha, firstRow, sampleEnd, filtered.get())) / double(sampleSize)
+        >= kNoisyMeanCost;
     const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
     if (!encoding.rows && !noisy) {
         // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate,
@@ -279,8 +278,9 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
     const bool withAlpha = !isOpaque(image);
     const int height = image.height();
     const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
-    const int rowsPerBand = encoding.rowsPerBand > 0 ? encoding.rowsPerBand
-                                                     : int(std::clamp(kPngBandBytes / rowBytes, qsizetype(1), qsizetype(height)));
+    const int rowsPerBand = encoding.rowsPerBand > 0
+        ? encoding.rowsPerBand
+        : int(std::clamp(kPngBandBytes / rowBytes, qsizetype(1), qsizetype(height)));
     const int bandCount = (height + rowsPerBand - 1) / rowsPerBand;
     std::vector<DeflateChunk> chunks(static_cast<size_t>(bandCount));
     runOnIdleThreads(bandCount, [&](int band) {
@@ -294,7 +294,8 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
     const qsizetype idatSize = zlibStreamSize(chunks);
     const qsizetype colorSize = color.type ? chunkOverhead + color.data.size() : 0;
     QByteArray png;
-    png.resize(qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize + chunkOverhead + idatSize + chunkOverhead);
+    png.resize(
+        qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize + chunkOverhead + idatSize + chunkOverhead);
     auto *out = reinterpret_cast<uchar *>(png.data());
 
     std::memcpy(out, kSignature.data(), kSignature.size());

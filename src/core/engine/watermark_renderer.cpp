@@ -5,10 +5,10 @@
 #include "core/engine/file_name_parts.h"
 #include "core/engine/image_loader.h"
 #include "core/engine/jpeg_writer.h"
-#include "core/logger/logger.h"
 #include "core/engine/png_writer.h"
 #include "core/engine/watermark_error.h"
 #include "core/engine/watermark_line.h"
+#include "core/logger/logger.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -32,19 +32,21 @@ void checkParams(const WatermarkParams &params, double fontSize, double textGap,
     if (!(params.opacity >= 0.0 && params.opacity <= 1.0))
         throw WatermarkError(QStringLiteral("Opacity must be between 0 and 1, got %1").arg(params.opacity));
     if (!(fontSize > 0.0 && fontSize <= kMaxFontSize))
-        throw WatermarkError(
-            QStringLiteral("Font size must be a positive number up to %1, got %2").arg(kMaxFontSize, 0, 'f', 0).arg(fontSize));
+        throw WatermarkError(QStringLiteral("Font size must be a positive number up to %1, got %2")
+                                 .arg(kMaxFontSize, 0, 'f', 0)
+                                 .arg(fontSize));
     if (!(textGap >= 0.0 && textGap <= kMaxGap && rowGap >= 0.0 && rowGap <= kMaxGap))
-        throw WatermarkError(
-            QStringLiteral("Gaps must be from 0 to %1, got %2 and %3").arg(kMaxGap, 0, 'f', 0).arg(textGap).arg(rowGap));
+        throw WatermarkError(QStringLiteral("Gaps must be from 0 to %1, got %2 and %3")
+                                 .arg(kMaxGap, 0, 'f', 0)
+                                 .arg(textGap)
+                                 .arg(rowGap));
 }
 
 // The photo's pixels in a format QPainter blends into directly, keeping transparency
 // when the photo has it and colour even when the photo is grey.
 QImage canvasFrom(QImage image)
 {
-    const QImage::Format format
-        = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != format)
         image.convertTo(format);
     image.setDotsPerMeterX(kCanvasDotsPerMeter);

@@ -14,7 +14,4 @@ QString appLocaleLanguageCode(AppLocale locale)
     return QStringLiteral("en");
 }
 
-QString appLocaleText(AppLocale locale)
-{
-    return QStringLiteral("AppLocale.") + appLocaleLanguageCode(locale);
-}
+QString appLocaleText(AppLocale locale) { return QStringLiteral("AppLocale.") + appLocaleLanguageCode(locale); }

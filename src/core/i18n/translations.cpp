@@ -2,8 +2,8 @@
 #include "core/i18n/translations.h"
 
 #include "core/i18n/translations_it.h"
-#include "core/i18n/translations_zh.h"
 #include "core/i18n/translations_visitor.h"
+#include "core/i18n/translations_zh.h"
 
 namespace {
 
@@ -106,12 +106,6 @@ const Translations::KeyIndex &Translations::keyIndex() const
     return m_keyIndex;
 }
 
-TranslationValue Translations::operator[](const QString &keyPath) const
-{
-    return keyIndex().values.value(keyPath);
-}
+TranslationValue Translations::operator[](const QString &keyPath) const { return keyIndex().values.value(keyPath); }
 
-QStringList Translations::keyPaths() const
-{
-    return keyIndex().paths;
-}
+QStringList Translations::keyPaths() const { return keyIndex().paths; }

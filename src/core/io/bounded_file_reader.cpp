@@ -13,10 +13,7 @@
 #include <unistd.h>
 
 namespace {
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString kindOf(mode_t mode)
 {
@@ -31,15 +28,9 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-QString megabytes(qint64 bytes)
-{
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
-}
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
 
-FileReadResult failure(FileReadStatus status, const QString &error)
-{
-    return { status, {}, error };
-}
+FileReadResult failure(FileReadStatus status, const QString &error) { return { status, {}, error }; }
 
 FileReadResult tooLarge(qint64 size, qint64 maxBytes)
 {

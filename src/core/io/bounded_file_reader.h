@@ -40,7 +40,4 @@ FileReadResult readBoundedFile(const QString &path, qint64 maxBytes);
 FileReadResult checkBoundedFile(const QString &path, qint64 maxBytes);
 
 // The common case: a photo, capped at kMaxPhotoFileBytes.
-inline FileReadResult readPhotoFile(const QString &path)
-{
-    return readBoundedFile(path, kMaxPhotoFileBytes);
-}
+inline FileReadResult readPhotoFile(const QString &path) { return readBoundedFile(path, kMaxPhotoFileBytes); }

@@ -72,9 +72,9 @@ void Logger::log(LogLevel level, std::optional<QString> message, const QString &
 {
     if (!isLoggable(level))
         return;
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-                                .count();
+    const auto sinceEpoch
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count();
     const LogRecord record { level, std::move(message), name(), QDateTime::fromMSecsSinceEpoch(sinceEpoch / 1000),
         static_cast<int>(sinceEpoch % 1000), error, stackTrace };
     std::map<int, Listener> listeners;

@@ -9,7 +9,8 @@
 
 QString picturesAlbumDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(QStringLiteral("Quillmar"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+        .filePath(QStringLiteral("Quillmar"));
 }
 
 Permissions PicturesPermissionChecker::check()

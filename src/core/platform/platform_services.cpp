@@ -26,8 +26,7 @@ Services &services()
     return instance;
 }
 
-template<typename T>
-T &installed(const std::unique_ptr<T> &service, const char *what)
+template <typename T> T &installed(const std::unique_ptr<T> &service, const char *what)
 {
     if (!service)
         throw std::logic_error(std::string(what) + " used before the UI installed it");
@@ -91,9 +90,18 @@ CrashReporter &PlatformServices::crashReporter()
     return *service;
 }
 
-void PlatformServices::setImagePicker(std::unique_ptr<ImagePicker> service) { services().imagePicker = std::move(service); }
-void PlatformServices::setFolderPicker(std::unique_ptr<FolderPicker> service) { services().folderPicker = std::move(service); }
-void PlatformServices::setAlbumSaver(std::unique_ptr<AlbumSaver> service) { services().albumSaver = std::move(service); }
+void PlatformServices::setImagePicker(std::unique_ptr<ImagePicker> service)
+{
+    services().imagePicker = std::move(service);
+}
+void PlatformServices::setFolderPicker(std::unique_ptr<FolderPicker> service)
+{
+    services().folderPicker = std::move(service);
+}
+void PlatformServices::setAlbumSaver(std::unique_ptr<AlbumSaver> service)
+{
+    services().albumSaver = std::move(service);
+}
 void PlatformServices::setPermissionChecker(std::unique_ptr<PermissionChecker> service)
 {
     services().permissionChecker = std::move(service);

@@ -11,21 +11,19 @@
 // `onInit()` member gets it called right after construction. Used on the GUI thread only.
 class InstanceRegistry {
 public:
-    template<typename T>
-    static void lazyPut(std::function<std::unique_ptr<T>()> factory)
+    template <typename T> static void lazyPut(std::function<std::unique_ptr<T>()> factory)
     {
         auto &entry = entries()[std::type_index(typeid(T))];
         entry.instance.reset();
         entry.factory = [factory = std::move(factory)]() -> std::shared_ptr<void> {
             std::shared_ptr<T> created = factory();
-            if constexpr (requires(T &t) { t.onInit(); })
+            if constexpr (requires(T & t) { t.onInit(); })
                 created->onInit();
             return created;
         };
     }
 
-    template<typename T>
-    static T &find()
+    template <typename T> static T &find()
     {
         auto it = entries().find(std::type_index(typeid(T)));
         if (it == entries().end())
@@ -35,15 +33,10 @@ public:
         return *static_cast<T *>(it->second.instance.get());
     }
 
-    template<typename T>
-    static bool isRegistered()
-    {
-        return entries().count(std::type_index(typeid(T))) != 0;
-    }
+    template <typename T> static bool isRegistered() { return entries().count(std::type_index(typeid(T))) != 0; }
 
     // Drops the instance; the next lookup constructs a new one.
-    template<typename T>
-    static void dispose()
+    template <typename T> static void dispose()
     {
         auto it = entries().find(std::type_index(typeid(T)));
         if (it != entries().end())

@@ -21,7 +21,8 @@ std::function<void(const ErrorDetails &)> g_observer;
 void startReport(const ErrorDetails &details)
 {
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [details] { reportErrorAndLog(details); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [details] { reportErrorAndLog(details); }, Qt::QueuedConnection);
     else
         reportErrorAndLog(details);
 }

@@ -153,10 +153,7 @@ bool JsonContainer::setDamagedMainAside()
     return false;
 }
 
-void JsonContainer::waitForWrites()
-{
-    m_writer.waitForDone();
-}
+void JsonContainer::waitForWrites() { m_writer.waitForDone(); }
 
 bool JsonContainer::writeAtomically(const QString &path, const QByteArray &bytes)
 {

@@ -27,4 +27,7 @@ ThemeMode themeModeFromStoredText(const std::optional<QString> &text)
     return ThemeMode::system;
 }
 
-QString themeContainerName(bool proFlavor) { return proFlavor ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar"); }
+QString themeContainerName(bool proFlavor)
+{
+    return proFlavor ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar");
+}

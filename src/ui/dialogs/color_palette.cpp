@@ -23,7 +23,8 @@ QVariantList ColorPalette::entries() const
     const QString languageCode = appLocaleLanguageCode(LocaleSettings::instance().currentLocale());
     QVariantList list;
     for (const QMColor &color : palette())
-        list << QVariantMap { { QStringLiteral("value"), color.value }, { QStringLiteral("name"), color.displayName(languageCode) },
+        list << QVariantMap { { QStringLiteral("value"), color.value },
+            { QStringLiteral("name"), color.displayName(languageCode) },
             { QStringLiteral("englishName"), color.name } };
     return list;
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/dialog_util.h"
 
-#include "ui/dialogs/dialog_component.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/dialogs/stamped_image_provider.h"
-#include "ui/dialogs/license_dialog.h"
 #include "core/utils/string_util.h"
+#include "ui/dialogs/dialog_component.h"
+#include "ui/dialogs/license_dialog.h"
+#include "ui/dialogs/stamped_image_provider.h"
+#include "ui/shell/app_navigator.h"
 
 #include <QJSEngine>
 #include <QVariantList>
@@ -47,7 +47,8 @@ void DialogUtil::showImagePreviewDialog(const QList<QUrl> &images, int initialPa
 
 void DialogUtil::releaseGalleryImages(const QUrl &firstPage)
 {
-    if (firstPage.scheme() == QLatin1String("image") && firstPage.host() == QLatin1String(StampedImageProvider::kProviderId))
+    if (firstPage.scheme() == QLatin1String("image")
+        && firstPage.host() == QLatin1String(StampedImageProvider::kProviderId))
         StampedImageProvider::release(firstPage);
 }
 
@@ -60,9 +61,8 @@ void DialogUtil::showQMColorModal(quint32 value, std::function<void(quint32)> on
     route.properties = { { QStringLiteral("value"), value } };
     route.dismissOnOutsideTap = false;
     route.dismissOnDrag = false;
-    route.actions[RouteAction::Select] = [onSelected = std::move(onSelected)](const QVariant &argument) {
-        onSelected(argument.toUInt());
-    };
+    route.actions[RouteAction::Select]
+        = [onSelected = std::move(onSelected)](const QVariant &argument) { onSelected(argument.toUInt()); };
     AppNavigator::key().push(std::move(route));
 }
 

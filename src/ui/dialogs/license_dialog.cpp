@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/license_dialog.h"
 
-#include "core/runtime/app_config.h"
 #include "core/constants/qm_env.h"
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/dialog_component.h"
 #include "core/i18n/locale_settings.h"
 #include "core/i18n/translations.h"
 #include "core/logger/logger.h"
-#include "ui/shell/app_navigator.h"
 #include "core/platform/platform_services.h"
+#include "core/runtime/app_config.h"
+#include "ui/dialogs/dialog_component.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
 
 namespace {
@@ -88,16 +88,15 @@ QString LicenseDialog::agreementParagraph(const TranslationsDialogsLicenseDialog
     // Each link follows its key, not its wording: the Chinese texts of the two keys read
     // the other way round.
     return texts.licenseDialogContentPrefix().toHtmlEscaped()
-        + link(kTermsLink, texts.licenseDialogContentUserAgreement())
-        + texts.licenseDialogContentAnd().toHtmlEscaped()
+        + link(kTermsLink, texts.licenseDialogContentUserAgreement()) + texts.licenseDialogContentAnd().toHtmlEscaped()
         + link(kPrivacyLink, texts.licenseDialogContentPrivacyAgreement())
         + texts.licenseDialogContentSuffix().toHtmlEscaped();
 }
 
 QUrl LicenseDialog::legalPageUrl(LegalPage page, AppLocale locale)
 {
-    const QString path = page == LegalPage::TermsOfUse ? QStringLiteral("/legal/terms-of-use/")
-                                                       : QStringLiteral("/legal/privacy/");
+    const QString path
+        = page == LegalPage::TermsOfUse ? QStringLiteral("/legal/terms-of-use/") : QStringLiteral("/legal/privacy/");
     return QUrl(QmEnv::websiteRoot() + appLocaleLanguageCode(locale) + path);
 }
 

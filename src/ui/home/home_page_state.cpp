@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/home_page_state.h"
 
-#include "core/runtime/app_config.h"
-#include "core/runtime/app_manager.h"
 #include "core/constants/platform_family.h"
 #include "core/constants/qm_env.h"
-#include "ui/dialogs/dialog_util.h"
 #include "core/i18n/locale_settings.h"
 #include "core/logger/logger.h"
 #include "core/models/qm_color.h"
-#include "ui/home/thumbnail_provider.h"
-#include "ui/shell/app_navigator.h"
+#include "core/runtime/app_config.h"
+#include "core/runtime/app_manager.h"
 #include "core/utils/string_util.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/home/thumbnail_provider.h"
 #include "ui/home/watermark_jobs.h"
+#include "ui/shell/app_navigator.h"
 
 #include <QUrl>
 

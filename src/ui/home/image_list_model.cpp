@@ -100,6 +100,6 @@ QVariant ImageListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ImageListModel::roleNames() const
 {
-    return { { PathRole, "path" }, { NameRole, "name" }, { ThumbnailRootRole, "thumbnailRoot" }, { NaturalSizeRole, "naturalSize" },
-        { ErrorRole, "errorText" } };
+    return { { PathRole, "path" }, { NameRole, "name" }, { ThumbnailRootRole, "thumbnailRoot" },
+        { NaturalSizeRole, "naturalSize" }, { ErrorRole, "errorText" } };
 }

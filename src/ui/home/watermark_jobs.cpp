@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/watermark_jobs.h"
 
-#include "core/runtime/app_config.h"
-#include "core/runtime/error_reporting.h"
 #include "core/concurrency/background_work.h"
-#include "core/crash/privacy_scrubber.h"
 #include "core/constants/platform_family.h"
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/dialog_util.h"
-#include "ui/dialogs/stamped_image_provider.h"
+#include "core/crash/privacy_scrubber.h"
 #include "core/engine/display_image.h"
 #include "core/engine/new_file_writer.h"
-#include "ui/home/home_page_state.h"
 #include "core/i18n/locale_settings.h"
 #include "core/io/bounded_file_reader.h"
 #include "core/logger/logger.h"
+#include "core/runtime/app_config.h"
+#include "core/runtime/error_reporting.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/dialogs/stamped_image_provider.h"
+#include "ui/home/home_page_state.h"
+#include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/shell/loading_overlay.h"
 
@@ -42,7 +42,7 @@ QString describe(const QVariant &value)
 }
 
 // Runs `work` on the app's work pool and hands its result to `done` on the GUI thread.
-template<typename Result>
+template <typename Result>
 void runInBackground(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
 {
     auto *watcher = new QFutureWatcher<Result>(context);
@@ -54,18 +54,16 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
 }
 
 // What a job keeps of one stamped photo: the picture for the gallery, or the encoded file.
-template<typename Kept>
+template <typename Kept>
 using KeepStamped = std::function<std::optional<Kept>(const QImage &stamped, const QString &sourceName)>;
 
-template<typename Kept>
-struct RenderedOne {
+template <typename Kept> struct RenderedOne {
     std::optional<Kept> kept;
     QString error;
 };
 
 // A whole batch, in list order; errors[i] is empty when image i was stamped.
-template<typename Kept>
-struct RenderOutcome {
+template <typename Kept> struct RenderOutcome {
     QList<std::optional<Kept>> results;
     QStringList errors;
     int finished = 0;
@@ -82,7 +80,7 @@ struct RenderOutcome {
 
 // Starts one task per image, all at once, and calls `done` once every task has ended.
 // Only what `keep` returns outlives a task, so a batch never holds nine full rasters.
-template<typename Kept>
+template <typename Kept>
 void renderAll(QObject *context, const QList<FileWrapper> &images, const WatermarkParams &form, KeepStamped<Kept> keep,
     std::function<void(const RenderOutcome<Kept> &)> done)
 {
@@ -105,7 +103,8 @@ void renderAll(QObject *context, const QList<FileWrapper> &images, const Waterma
                 try {
                     return RenderedOne<Kept> { keep(stampWatermark(params), image.name), QString() };
                 } catch (const std::exception &e) {
-                    return RenderedOne<Kept> { std::nullopt, image.name + QStringLiteral(": ") + QString::fromUtf8(e.what()) };
+                    return RenderedOne<Kept> { std::nullopt,
+                        image.name + QStringLiteral(": ") + QString::fromUtf8(e.what()) };
                 }
             },
             [outcome, index, total, done](const RenderedOne<Kept> &one) {
@@ -151,7 +150,8 @@ std::optional<WatermarkParams> WatermarkJobs::readForm()
     params.text = m_state.textField()->value().toString();
     // Before the text reaches any log line, so that no report made later can carry it.
     rememberWatermarkText(params.text);
-    printDebugLog(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(form.values())).toJson(QJsonDocument::Compact)));
+    printDebugLog(
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(form.values())).toJson(QJsonDocument::Compact)));
 
     params.color = m_state.colorField()->value().toUInt();
     params.opacity = m_state.opacityField()->value().toDouble();
@@ -171,8 +171,8 @@ bool WatermarkJobs::passPermissionGate()
     const auto &permissions = texts().dialogs().permissions();
     const auto &texts = permission == Permissions::photos ? permissions.photos() : permissions.storage();
     const QString appName = Translations::appName(AppConfig::shared().flavor);
-    DialogUtil::showCustomDialog(texts.title(), texts.description(appName), ::texts().buttons().ignore(),
-        ::texts().buttons().turnOn(), [] {
+    DialogUtil::showCustomDialog(
+        texts.title(), texts.description(appName), ::texts().buttons().ignore(), ::texts().buttons().turnOn(), [] {
             NavigatorUtil::pop();
             PlatformServices::appSettingsOpener().openAppSettings();
         });
@@ -234,12 +234,13 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
     runInBackground<ReadOutcome>(
         this,
         [files] {
-            const QList<ReadOutcome> reads = QtConcurrent::blockingMapped(&workPool(), files, [](const PickedFile &file) {
-                FileReadResult read = readPhotoFile(file.path);
-                if (!read.ok())
-                    return ReadOutcome { {}, QStringLiteral("cannot read %1: %2").arg(file.path, read.error) };
-                return ReadOutcome { { FileWrapper { file.path, std::move(read.bytes), file.name } }, QString() };
-            });
+            const QList<ReadOutcome> reads
+                = QtConcurrent::blockingMapped(&workPool(), files, [](const PickedFile &file) {
+                      FileReadResult read = readPhotoFile(file.path);
+                      if (!read.ok())
+                          return ReadOutcome { {}, QStringLiteral("cannot read %1: %2").arg(file.path, read.error) };
+                      return ReadOutcome { { FileWrapper { file.path, std::move(read.bytes), file.name } }, QString() };
+                  });
             ReadOutcome pick;
             for (const ReadOutcome &read : reads) {
                 if (!read.error.isEmpty())
@@ -278,25 +279,26 @@ void WatermarkJobs::preview()
     KeepStamped<QImage> keep = [bound = previewBound()](const QImage &stamped, const QString &) {
         return std::optional<QImage>(fitWithin(stamped, bound));
     };
-    renderAll<QImage>(this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<QImage> &outcome) {
-        LoadingOverlay::instance().dismiss();
-        const QString error = outcome.firstError();
-        if (!error.isEmpty()) {
-            printErrorLog(error, QString());
-            markFailedSources(keys, outcome.errors);
-            returnFreedMemoryToTheSystem();
+    renderAll<QImage>(
+        this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<QImage> &outcome) {
+            LoadingOverlay::instance().dismiss();
+            const QString error = outcome.firstError();
+            if (!error.isEmpty()) {
+                printErrorLog(error, QString());
+                markFailedSources(keys, outcome.errors);
+                returnFreedMemoryToTheSystem();
+                emit previewFinished();
+                return;
+            }
+            printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcome.results.size()));
+            QList<QImage> pictures;
+            for (const auto &picture : outcome.results) {
+                if (picture)
+                    pictures << *picture;
+            }
+            DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pictures));
             emit previewFinished();
-            return;
-        }
-        printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcome.results.size()));
-        QList<QImage> pictures;
-        for (const auto &picture : outcome.results) {
-            if (picture)
-                pictures << *picture;
-        }
-        DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pictures));
-        emit previewFinished();
-    });
+        });
 }
 
 void WatermarkJobs::save()
@@ -316,8 +318,8 @@ void WatermarkJobs::save()
     KeepStamped<ReturnWrapper> keep = [format](const QImage &stamped, const QString &sourceName) {
         return encodeStamped(stamped, sourceName, format);
     };
-    renderAll<ReturnWrapper>(this, m_state.images()->images(), *form, keep,
-        [this, keys](const RenderOutcome<ReturnWrapper> &outcome) {
+    renderAll<ReturnWrapper>(
+        this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<ReturnWrapper> &outcome) {
             const QString error = outcome.firstError();
             if (!error.isEmpty()) {
                 endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
@@ -410,9 +412,11 @@ bool saveToDevice(const ReturnWrapper &result, const std::optional<QString> &fol
 {
     if (isMobile()) {
         const QVariant answer = PlatformServices::albumSaver().saveImage(result.bytes, 100, result.name);
-        printDebugLog(QStringLiteral("result: ") + QString::fromUtf8(QJsonDocument::fromVariant(answer).toJson(QJsonDocument::Compact)));
+        printDebugLog(QStringLiteral("result: ")
+            + QString::fromUtf8(QJsonDocument::fromVariant(answer).toJson(QJsonDocument::Compact)));
         const QVariantMap map = answer.toMap();
-        return answer.typeId() == QMetaType::QVariantMap && map.value(QStringLiteral("isSuccess")).typeId() == QMetaType::Bool
+        return answer.typeId() == QMetaType::QVariantMap
+            && map.value(QStringLiteral("isSuccess")).typeId() == QMetaType::Bool
             && map.value(QStringLiteral("isSuccess")).toBool();
     }
     printDebugLog(QStringLiteral("selectedDirectory: ") + folder.value_or(QStringLiteral("null")));

@@ -3,8 +3,8 @@
 
 #include "core/engine/watermark_renderer.h"
 #include "core/models/file_wrapper.h"
-#include "ui/shell/loading_overlay.h"
 #include "core/platform/platform_services.h"
+#include "ui/shell/loading_overlay.h"
 
 #include <QObject>
 #include <QUrl>

@@ -28,10 +28,7 @@ TranslationProvider::TranslationProvider(LocaleSettings &settings)
     connect(&m_settings, &LocaleSettings::localeChanged, this, &TranslationProvider::refresh);
 }
 
-QString TranslationProvider::languageCode() const
-{
-    return appLocaleLanguageCode(m_table->locale());
-}
+QString TranslationProvider::languageCode() const { return appLocaleLanguageCode(m_table->locale()); }
 
 void TranslationProvider::refresh()
 {

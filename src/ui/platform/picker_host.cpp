@@ -48,7 +48,8 @@ void PickerHost::pickImages(int limit, std::function<void(const PickOutcome &)> 
     // With one place left the dialog offers a single selection rather than a multiple
     // selection limited to one image.
     dialog->setFileMode(limit > 1 ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::finished, this, [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
+    connect(dialog, &QFileDialog::finished, this,
+        [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
     connect(dialog, &QFileDialog::filesSelected, this, &PickerHost::imagesChosen);
     connect(dialog, &QFileDialog::rejected, this, [this] { imagesChosen({}); });
     dialog->open();
@@ -66,7 +67,8 @@ void PickerHost::pickFolder(std::function<void(const FolderOutcome &)> done)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
-    connect(dialog, &QFileDialog::finished, this, [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
+    connect(dialog, &QFileDialog::finished, this,
+        [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &folder) { folderChosen(folder); });
     connect(dialog, &QFileDialog::rejected, this, [this] { folderChosen(std::nullopt); });
     dialog->open();

@@ -63,10 +63,7 @@ void SettingsController::registerLazily()
         [] { return std::make_unique<SettingsController>(ThemeStorage::container(), LocaleSettings::instance()); });
 }
 
-SettingsController &SettingsController::instance()
-{
-    return InstanceRegistry::find<SettingsController>();
-}
+SettingsController &SettingsController::instance() { return InstanceRegistry::find<SettingsController>(); }
 
 SettingsController *SettingsController::create(QQmlEngine *, QJSEngine *)
 {
@@ -126,10 +123,7 @@ OutputFormat SettingsController::outputFormat() const
     return format;
 }
 
-bool SettingsController::consentAnswered() const
-{
-    return SpUtil::containsKey(kConsentKey).value_or(false);
-}
+bool SettingsController::consentAnswered() const { return SpUtil::containsKey(kConsentKey).value_or(false); }
 
 void SettingsController::answerConsent(bool agreed)
 {
@@ -139,10 +133,7 @@ void SettingsController::answerConsent(bool agreed)
         emit consentAnsweredChanged();
 }
 
-QString SettingsController::language() const
-{
-    return appLocaleLanguageCode(m_locale.currentLocale());
-}
+QString SettingsController::language() const { return appLocaleLanguageCode(m_locale.currentLocale()); }
 
 void SettingsController::setLanguage(const QString &code)
 {

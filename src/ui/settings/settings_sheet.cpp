@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings/settings_sheet.h"
 
-#include "ui/settings/settings_controller.h"
 #include "core/i18n/app_locale_utils.h"
 #include "core/i18n/locale_settings.h"
 #include "core/logger/logger.h"
 #include "core/settings/theme_mode.h"
+#include "ui/settings/settings_controller.h"
 #include "ui/theme/app_theme.h"
 
 #include <QJSEngine>
@@ -32,7 +32,8 @@ void SettingsSheet::setAutoMode(bool on)
     if (on)
         controller.switchThemeMode(SettingsController::System);
     else
-        controller.switchThemeMode(AppTheme::instance().isDark() ? SettingsController::Dark : SettingsController::Light);
+        controller.switchThemeMode(
+            AppTheme::instance().isDark() ? SettingsController::Dark : SettingsController::Light);
 }
 
 void SettingsSheet::themePartBuilt()

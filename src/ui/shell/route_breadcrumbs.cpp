@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/shell/route_breadcrumbs.h"
 
-#include "ui/shell/app_navigator.h"
 #include "core/platform/crash_reporter.h"
 #include "core/platform/platform_services.h"
+#include "ui/shell/app_navigator.h"
 
 void recordRouteChangesAsBreadcrumbs()
 {
@@ -13,7 +13,8 @@ void recordRouteChangesAsBreadcrumbs()
         const QString top = navigator.topRouteName();
         if (top == *previousTop)
             return;
-        PlatformServices::crashReporter().addBreadcrumb(QStringLiteral("navigation"), *previousTop + QStringLiteral(" -> ") + top);
+        PlatformServices::crashReporter().addBreadcrumb(
+            QStringLiteral("navigation"), *previousTop + QStringLiteral(" -> ") + top);
         *previousTop = top;
     });
 }

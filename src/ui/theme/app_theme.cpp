@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/theme/app_theme.h"
 
-#include "ui/settings/settings_controller.h"
 #include "core/platform/platform_services.h"
+#include "ui/settings/settings_controller.h"
 
 #include <QJSEngine>
 

@@ -59,8 +59,8 @@ bool report()
     const int drew = g_threadsThatDrew.load();
     const int inTime = g_endedWithTheApplication.load();
     const int late = g_endedWithoutIt.load();
-    std::fprintf(stderr, "threads that drew text: %d; ended with the application: %d; ended after it: %d\n", drew,
-        inTime, late);
+    std::fprintf(
+        stderr, "threads that drew text: %d; ended with the application: %d; ended after it: %d\n", drew, inTime, late);
     return drew > 0 && inTime == drew && late == 0;
 }
 

@@ -25,7 +25,8 @@ void collectMessage(QtMsgType, const QMessageLogContext &, const QString &messag
 
 // The child process of the fatal-signal tests: it installs the handler and dies. The
 // sanitizers would catch the null write themselves and exit instead of taking the signal.
-[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void dieOfSignal(const QString &directory, const QString &how)
+[[noreturn]] __attribute__((no_sanitize("address", "undefined"))) void dieOfSignal(
+    const QString &directory, const QString &how)
 {
     installFatalSignalHandler(directory);
     if (how == QStringLiteral("null write")) {
@@ -92,17 +93,30 @@ private slots:
         QTest::addColumn<QString>("dsn");
         QTest::addColumn<QString>("envelopeUrl"); // empty: not usable
         QTest::addColumn<QString>("publicKey");
-        QTest::newRow("hosted") << "https://abc123@o1.ingest.example.io/4501" << "https://o1.ingest.example.io/api/4501/envelope/"
+        QTest::newRow("hosted") << "https://abc123@o1.ingest.example.io/4501"
+                                << "https://o1.ingest.example.io/api/4501/envelope/"
                                 << "abc123";
         QTest::newRow("port and path") << "https://abc@reports.example.org:9000/relay/77"
-                                       << "https://reports.example.org:9000/relay/api/77/envelope/" << "abc";
-        QTest::newRow("old secret part ignored") << "https://pub:priv@example.org/3" << "https://example.org/api/3/envelope/"
+                                       << "https://reports.example.org:9000/relay/api/77/envelope/"
+                                       << "abc";
+        QTest::newRow("old secret part ignored") << "https://pub:priv@example.org/3"
+                                                 << "https://example.org/api/3/envelope/"
                                                  << "pub";
-        QTest::newRow("no key") << "https://example.org/3" << "" << "";
-        QTest::newRow("no project") << "https://abc@example.org/" << "" << "";
-        QTest::newRow("project not a number") << "https://abc@example.org/quillmar" << "" << "";
-        QTest::newRow("other scheme") << "ftp://abc@example.org/3" << "" << "";
-        QTest::newRow("blank") << "   " << "" << "";
+        QTest::newRow("no key") << "https://example.org/3"
+                                << ""
+                                << "";
+        QTest::newRow("no project") << "https://abc@example.org/"
+                                    << ""
+                                    << "";
+        QTest::newRow("project not a number") << "https://abc@example.org/quillmar"
+                                              << ""
+                                              << "";
+        QTest::newRow("other scheme") << "ftp://abc@example.org/3"
+                                      << ""
+                                      << "";
+        QTest::newRow("blank") << "   "
+                               << ""
+                               << "";
     }
     void endpointKeyParses()
     {
@@ -191,7 +205,8 @@ private slots:
 
         QStringList crumbs;
         for (const QJsonValue &crumb : event.value("breadcrumbs").toObject().value("values").toArray())
-            crumbs << crumb.toObject().value("category").toString() + QLatin1Char('|') + crumb.toObject().value("message").toString();
+            crumbs << crumb.toObject().value("category").toString() + QLatin1Char('|')
+                    + crumb.toObject().value("message").toString();
         QVERIFY2(crumbs.contains(QStringLiteral("navigation|home -> colorSheet")), qPrintable(crumbs.join(';')));
         QVERIFY2(crumbs.contains(QStringLiteral("log|theme mode from storage: dark")), qPrintable(crumbs.join(';')));
 
@@ -284,8 +299,10 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("type");
-        QTest::newRow("null write") << "null write" << "SIGSEGV";
-        QTest::newRow("abort") << "abort" << "SIGABRT";
+        QTest::newRow("null write") << "null write"
+                                    << "SIGSEGV";
+        QTest::newRow("abort") << "abort"
+                               << "SIGABRT";
         QTest::newRow("bus error") << QString::number(SIGBUS) << "SIGBUS";
         QTest::newRow("floating point") << QString::number(SIGFPE) << "SIGFPE";
     }
@@ -306,7 +323,8 @@ private slots:
         file.close();
         QVERIFY(lines.size() > 2);
         QVERIFY(lines[0].startsWith("signal "));
-        const QByteArray ownFrame = "frame " + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "+0x";
+        const QByteArray ownFrame
+            = "frame " + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "+0x";
         bool namesThisProgram = false;
         for (const QByteArray &line : lines.mid(1)) {
             QVERIFY2(line.startsWith("frame "), line.constData());

@@ -25,14 +25,20 @@ private slots:
         QTest::newRow("unix path with blanks")
             << "cannot write /media/usb/My Photos/passport Maria Rossi.png, disk full"
             << "cannot write [path].png, disk full";
-        QTest::newRow("folder path") << "selectedDirectory: /srv/scans 2024/Rossi family" << "selectedDirectory: [path]";
-        QTest::newRow("folder with trailing slash") << "mkdir /home/maria/Out/ failed" << "mkdir [path] failed";
-        QTest::newRow("home shorthand") << "open ~/Pictures/scan.JPG" << "open [path].JPG";
+        QTest::newRow("folder path") << "selectedDirectory: /srv/scans 2024/Rossi family"
+                                     << "selectedDirectory: [path]";
+        QTest::newRow("folder with trailing slash") << "mkdir /home/maria/Out/ failed"
+                                                    << "mkdir [path] failed";
+        QTest::newRow("home shorthand") << "open ~/Pictures/scan.JPG"
+                                        << "open [path].JPG";
         QTest::newRow("two paths in one line") << "copy /tmp/a.png to /home/maria/b.png"
                                                << "copy [path].png to [path].png";
-        QTest::newRow("windows path") << "C:\\Users\\Maria Rossi\\Documents\\passport.jpeg failed" << "[path].jpeg failed";
-        QTest::newRow("windows forward slashes") << "saved D:/Scans/ID card.PNG" << "saved [path].PNG";
-        QTest::newRow("network share") << "\\\\nas\\family\\Rossi\\passport.jpg is offline" << "[path].jpg is offline";
+        QTest::newRow("windows path") << "C:\\Users\\Maria Rossi\\Documents\\passport.jpeg failed"
+                                      << "[path].jpeg failed";
+        QTest::newRow("windows forward slashes") << "saved D:/Scans/ID card.PNG"
+                                                 << "saved [path].PNG";
+        QTest::newRow("network share") << "\\\\nas\\family\\Rossi\\passport.jpg is offline"
+                                       << "[path].jpg is offline";
         QTest::newRow("file url") << "QML Image: Cannot open: file:///home/maria/Pictures/passport_Maria_Rossi.jpg"
                                   << "QML Image: Cannot open: [path].jpg";
         QTest::newRow("file url with blanks") << "Cannot open: file:///home/maria/ID scans/passport Maria.jpg"
@@ -41,12 +47,14 @@ private slots:
                                           << "[path].png not found";
         QTest::newRow("cyrillic path") << "cannot read /home/maria/Документы/паспорт Иванов.jpg"
                                        << "cannot read [path].jpg";
-        QTest::newRow("chinese folder and name") << "保存失败: /home/maria/图片/护照_张伟.png" << "保存失败: [path].png";
+        QTest::newRow("chinese folder and name") << "保存失败: /home/maria/图片/护照_张伟.png"
+                                                 << "保存失败: [path].png";
 
         // File names without a folder.
         QTest::newRow("bare file name") << "cannot decode passport_Maria_Rossi.jpg (unknown format)"
                                         << "cannot decode [file].jpg (unknown format)";
-        QTest::newRow("bare chinese name") << "无法读取 护照_张伟.webp" << "无法读取 [file].webp";
+        QTest::newRow("bare chinese name") << "无法读取 护照_张伟.webp"
+                                           << "无法读取 [file].webp";
         QTest::newRow("quoted name with blanks") << "could not open \"passport Maria Rossi.jpg\""
                                                  << "could not open \"[file].jpg\"";
         QTest::newRow("name in a json value") << "{\"name\":\"passport_Maria_Rossi.jpg\",\"ok\":false}"
@@ -55,7 +63,8 @@ private slots:
         // The watermark text, wherever it appears.
         QTest::newRow("watermark inside a debug line") << "text: Only for ACME Bank, color: 4278190080, opacity: 0.5"
                                                        << "text: [text], color: 4278190080, opacity: 0.5";
-        QTest::newRow("watermark in other case") << "stamping ONLY FOR ACME BANK on 3 photos" << "stamping [text] on 3 photos";
+        QTest::newRow("watermark in other case") << "stamping ONLY FOR ACME BANK on 3 photos"
+                                                 << "stamping [text] on 3 photos";
         QTest::newRow("watermark in json with escaped quotes") << "{\"text\":\"Nur für Vermieter \\\"Schulz\\\"\"}"
                                                                << "{\"text\":\"[text]\"}";
         QTest::newRow("watermark as a file name") << "/home/maria/Only for ACME Bank.png exists"
@@ -66,19 +75,26 @@ private slots:
                                           << "GET https://example.com/[redacted] failed";
         QTest::newRow("url with credentials") << "POST http://maria:secret@10.0.0.2:8080/upload refused"
                                               << "POST http://10.0.0.2:8080/[redacted] refused";
-        QTest::newRow("bare host url") << "cannot reach https://quillmar.app/" << "cannot reach https://quillmar.app/";
+        QTest::newRow("bare host url") << "cannot reach https://quillmar.app/"
+                                       << "cannot reach https://quillmar.app/";
 
         // The user's name outside a path.
-        QTest::newRow("login name") << "permission denied for user Maria" << "permission denied for user [user]";
-        QTest::newRow("login name inside a word stays") << "mariachi band" << "mariachi band";
+        QTest::newRow("login name") << "permission denied for user Maria"
+                                    << "permission denied for user [user]";
+        QTest::newRow("login name inside a word stays") << "mariachi band"
+                                                        << "mariachi band";
 
         // Diagnostics that hold nothing personal are left as they are.
-        QTest::newRow("sizes") << "image: 1200, 800" << "image: 1200, 800";
-        QTest::newRow("fraction and slash words") << "1/2 done, and/or later" << "1/2 done, and/or later";
+        QTest::newRow("sizes") << "image: 1200, 800"
+                               << "image: 1200, 800";
+        QTest::newRow("fraction and slash words") << "1/2 done, and/or later"
+                                                  << "1/2 done, and/or later";
         QTest::newRow("own qml resource") << "qrc:/Quillmar/qml/Main.qml:15: TypeError: x is undefined"
                                           << "qrc:/Quillmar/qml/Main.qml:15: TypeError: x is undefined";
-        QTest::newRow("toolkit source file") << "HomePage.qml:31: binding loop" << "HomePage.qml:31: binding loop";
-        QTest::newRow("version") << "Quillmar 1.0.0+1" << "Quillmar 1.0.0+1";
+        QTest::newRow("toolkit source file") << "HomePage.qml:31: binding loop"
+                                             << "HomePage.qml:31: binding loop";
+        QTest::newRow("version") << "Quillmar 1.0.0+1"
+                                 << "Quillmar 1.0.0+1";
     }
     void scrubsWhatIsPersonalAndKeepsTheRest()
     {
@@ -93,9 +109,18 @@ private slots:
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("input");
-        QTest::newRow("two-letter text and name") << "OK" << "/home/al" << "al" << "OK, all good";
-        QTest::newRow("root account") << "COPY" << "/root" << "root" << "the root window could not be loaded";
-        QTest::newRow("account named user") << "COPY" << "/home/user" << "user" << "user cancelled the picker";
+        QTest::newRow("two-letter text and name") << "OK"
+                                                  << "/home/al"
+                                                  << "al"
+                                                  << "OK, all good";
+        QTest::newRow("root account") << "COPY"
+                                      << "/root"
+                                      << "root"
+                                      << "the root window could not be loaded";
+        QTest::newRow("account named user") << "COPY"
+                                            << "/home/user"
+                                            << "user"
+                                            << "user cancelled the picker";
     }
     void shortTextsAndSharedAccountNamesAreNotBlankedEverywhere()
     {
@@ -113,7 +138,8 @@ private slots:
         rememberWatermarkText(QStringLiteral("   "));
         const ScrubContext context = currentScrubContext();
         QCOMPARE(context.watermarkTexts, QStringList { QStringLiteral("For the landlord only") });
-        QCOMPARE(scrubPersonalData(QStringLiteral("text: For the landlord only"), context), QStringLiteral("text: [text]"));
+        QCOMPARE(
+            scrubPersonalData(QStringLiteral("text: For the landlord only"), context), QStringLiteral("text: [text]"));
         forgetWatermarkTextsForTesting();
     }
 };

@@ -49,8 +49,8 @@ private slots:
         QTest::newRow("EXIF orientation 6") << sidewaysPhoto() << QSize(20, 40);
         QTest::newRow("HEIC rotation box") << sidewaysPhoto(QStringLiteral("sideways_rot90.heic")) << QSize(20, 40);
         QTest::newRow("AVIF rotation box") << sidewaysPhoto(QStringLiteral("sideways_rot90.avif")) << QSize(20, 40);
-        QTest::newRow("HEIC cut inside its boxes") << sidewaysPhoto(QStringLiteral("sideways_rot90.heic")).left(40)
-                                                   << QSize();
+        QTest::newRow("HEIC cut inside its boxes")
+            << sidewaysPhoto(QStringLiteral("sideways_rot90.heic")).left(40) << QSize();
         QTest::newRow("plain PNG") << encode(noise(30, 10), "PNG") << QSize(30, 10);
         QTest::newRow("not an image") << QByteArray("hello") << QSize();
     }

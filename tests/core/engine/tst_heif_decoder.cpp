@@ -63,8 +63,8 @@ private slots:
         QTest::newRow("header only") << fixture("sideways_rot90.heic").left(40)
                                      << QStringLiteral("Cannot decode the HEIF image");
         // Refused from the boxes alone: decoding 400 megapixels would be attempted otherwise.
-        QTest::newRow("declares 400 megapixels") << withDeclaredSize(fixture("sideways_rot90.heic"), 20000, 20000)
-                                                 << QStringLiteral("Image too large");
+        QTest::newRow("declares 400 megapixels")
+            << withDeclaredSize(fixture("sideways_rot90.heic"), 20000, 20000) << QStringLiteral("Image too large");
     }
     void refuses()
     {

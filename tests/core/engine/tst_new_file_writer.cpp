@@ -22,10 +22,7 @@ QByteArray contentOf(const QString &path)
 const char *const kWriterChildVariable = "QUILLMAR_WRITER_CHILD";
 
 // Large enough that writing it takes a while, so kills land in the middle.
-QByteArray killedWriterBytes()
-{
-    return QByteArray(64 * 1024 * 1024, 'k');
-}
+QByteArray killedWriterBytes() { return QByteArray(64 * 1024 * 1024, 'k'); }
 } // namespace
 
 class TestNewFileWriter : public QObject {
@@ -119,13 +116,17 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing folder") << "missing" << "x.png"
+        QTest::newRow("missing folder") << "missing"
+                                        << "x.png"
                                         << "No such folder";
-        QTest::newRow("name with a directory") << "" << "../x.png"
+        QTest::newRow("name with a directory") << ""
+                                               << "../x.png"
                                                << "Not a plain file name";
-        QTest::newRow("empty name") << "" << ""
+        QTest::newRow("empty name") << ""
+                                    << ""
                                     << "Not a plain file name";
-        QTest::newRow("dot-dot") << "" << ".."
+        QTest::newRow("dot-dot") << ""
+                                 << ".."
                                  << "Not a plain file name";
     }
     // A refused or failed write leaves the folder as it was.

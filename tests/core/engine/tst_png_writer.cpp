@@ -103,12 +103,12 @@ private slots:
         QTest::newRow("RGB noise, zlib, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2 << zlib;
         // libdeflate's final blocks end at every bit position over enough bands.
         const DeflateMethod libdeflate { DeflateMethod::Library::Libdeflate, 6 };
-        QTest::newRow("RGB noise, libdeflate, odd bands") << noise(301, 700, QImage::Format_RGB32) << 2
-                                                          << PngEncoding { libdeflate, PngRows::Filtered, 7 };
-        QTest::newRow("RGB, libdeflate, one row per band") << shiftedTexture(97, 45) << 2
-                                                           << PngEncoding { libdeflate, PngRows::Unfiltered, 1 };
-        QTest::newRow("RGBA, libdeflate, bands of three") << noise(33, 40, QImage::Format_ARGB32) << 6
-                                                          << PngEncoding { libdeflate, PngRows::Filtered, 3 };
+        QTest::newRow("RGB noise, libdeflate, odd bands")
+            << noise(301, 700, QImage::Format_RGB32) << 2 << PngEncoding { libdeflate, PngRows::Filtered, 7 };
+        QTest::newRow("RGB, libdeflate, one row per band")
+            << shiftedTexture(97, 45) << 2 << PngEncoding { libdeflate, PngRows::Unfiltered, 1 };
+        QTest::newRow("RGBA, libdeflate, bands of three")
+            << noise(33, 40, QImage::Format_ARGB32) << 6 << PngEncoding { libdeflate, PngRows::Filtered, 3 };
         QTest::newRow("RGBA, zlib, odd bands") << noise(77, 130, QImage::Format_ARGB32) << 6 << zlib;
         QTest::newRow("RGB, one row per band, unfiltered") << shiftedTexture(97, 45) << 2 << unfiltered;
         QTest::newRow("RGB, smaller than one band") << shiftedTexture(120, 5) << 2 << PngEncoding { {}, {}, 64 };
@@ -121,8 +121,8 @@ private slots:
             << noise(64, 64, QImage::Format_ARGB32_Premultiplied) << 6 << PngEncoding { {}, {}, 10 };
         QTest::newRow("grey") << noise(31, 9, QImage::Format_Grayscale8) << 2 << fast;
         QTest::newRow("single pixel") << noise(1, 1, QImage::Format_RGB32) << 2 << thorough;
-        QTest::newRow("single column, bands of two") << noise(1, 333, QImage::Format_RGB32) << 2
-                                                     << PngEncoding { kNoisyDeflate, PngRows::Filtered, 2 };
+        QTest::newRow("single column, bands of two")
+            << noise(1, 333, QImage::Format_RGB32) << 2 << PngEncoding { kNoisyDeflate, PngRows::Filtered, 2 };
     }
     void roundTrip()
     {
@@ -183,7 +183,8 @@ private slots:
         const QImage image = shiftedTexture(400, 300);
         const QByteArray chosen = encodePng(image);
         const QByteArray filtered = encodePng(image, { kSmoothDeflate, PngRows::Filtered });
-        QVERIFY2(chosen.size() < filtered.size(), qPrintable(QStringLiteral("%1 vs %2").arg(chosen.size()).arg(filtered.size())));
+        QVERIFY2(chosen.size() < filtered.size(),
+            qPrintable(QStringLiteral("%1 vs %2").arg(chosen.size()).arg(filtered.size())));
         const QList<int> filters = rowFilters(chosen, image.height(), image.width() * 3);
         QCOMPARE(filters.size(), image.height());
         QCOMPARE(filters.count(0), image.height());

@@ -8,10 +8,10 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
-#include <QImageWriter>
 #include <QFontMetricsF>
-#include <QtMath>
+#include <QImageWriter>
 #include <QTest>
+#include <QtMath>
 
 #include <cmath>
 #include <set>
@@ -178,8 +178,7 @@ private slots:
         QFETCH(quint32, color);
         QFETCH(double, opacity);
         QFETCH(int, alpha);
-        const auto result
-            = addWatermarkV2(params(encode(filled(300, 300, Qt::transparent), "png"), color, opacity));
+        const auto result = addWatermarkV2(params(encode(filled(300, 300, Qt::transparent), "png"), color, opacity));
         QVERIFY(result);
         const QImage out = decodePng(result->bytes).convertToFormat(QImage::Format_ARGB32);
         QRgb darkest = 0;
@@ -357,7 +356,8 @@ private slots:
                                           << ".hidden_2026-12-15_09-05-07";
         QTest::newRow("trailing dot") << "card."
                                       << "card_2026-12-15_09-05-07.";
-        QTest::newRow("chinese") << QString::fromUtf8("身份证.PNG") << QString::fromUtf8("身份证_2026-12-15_09-05-07.PNG");
+        QTest::newRow("chinese") << QString::fromUtf8("身份证.PNG")
+                                 << QString::fromUtf8("身份证_2026-12-15_09-05-07.PNG");
     }
     void outputName()
     {

@@ -72,10 +72,10 @@ private slots:
         QTest::addColumn<QByteArray>("main");
         QTest::addColumn<QByteArray>("backup");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("broken main, good backup") << QByteArray("{\"themeMode\": \"li") << QByteArray("{\"themeMode\":\"light\"}")
-                                                  << QStringLiteral("light");
-        QTest::newRow("main not an object") << QByteArray("[1,2]") << QByteArray("{\"themeMode\":\"dark\"}")
-                                            << QStringLiteral("dark");
+        QTest::newRow("broken main, good backup")
+            << QByteArray("{\"themeMode\": \"li") << QByteArray("{\"themeMode\":\"light\"}") << QStringLiteral("light");
+        QTest::newRow("main not an object")
+            << QByteArray("[1,2]") << QByteArray("{\"themeMode\":\"dark\"}") << QStringLiteral("dark");
         QTest::newRow("both broken") << QByteArray("{{") << QByteArray("nope") << QString();
         QTest::newRow("blank backup") << QByteArray("garbage") << QByteArray("  \n") << QString();
     }

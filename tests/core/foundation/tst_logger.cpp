@@ -15,7 +15,8 @@ private slots:
     void init()
     {
         m_lines.clear();
-        m_listener = Logger::subscribe([this](const LogRecord &record) { m_lines << Logger::formatDeveloperLine(record); });
+        m_listener
+            = Logger::subscribe([this](const LogRecord &record) { m_lines << Logger::formatDeveloperLine(record); });
     }
     void cleanup() { Logger::unsubscribe(m_listener); }
 

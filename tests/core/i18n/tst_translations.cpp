@@ -256,10 +256,7 @@ void TstTranslations::treesHaveTheSameKeyPaths()
     }
 }
 
-void TstTranslations::placeholdersMatchTheEnglishText_data()
-{
-    treesHaveTheSameKeyPaths_data();
-}
+void TstTranslations::placeholdersMatchTheEnglishText_data() { treesHaveTheSameKeyPaths_data(); }
 
 // A translation that drops or repeats a marker would name a tile without its position or
 // file name; one with a marker too many would show "%3" to the user.
@@ -321,10 +318,7 @@ void TstTranslations::permissionListsKeepTheirOrder()
     QVERIFY(ios.first()(name).endsWith(QStringLiteral("(NSPhotoLibraryUsageDescription)")));
 }
 
-void TstTranslations::localesAreOrderedAndUntranslated_data()
-{
-    permissionListsKeepTheirOrder_data();
-}
+void TstTranslations::localesAreOrderedAndUntranslated_data() { permissionListsKeepTheirOrder_data(); }
 
 void TstTranslations::localesAreOrderedAndUntranslated()
 {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/constants/platform_family.h"
-#include "ui/settings/settings_controller.h"
+#include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"
+#include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
-#include "test_harness.h"
 
 #include <QQuickItem>
 
@@ -73,11 +73,15 @@ private slots:
         QTest::addColumn<bool>("dark");
 
         const QList<std::pair<QString, QStringList>> routes {
-            { "customDialog", { "customDialogTitle", "customDialogContent", "customDialogCancel", "customDialogConfirm" } },
-            { "licenseDialog", { "licenseDialogTitle", "licenseAgreement", "licensePermission_0", "licenseCancel", "licenseAgree" } },
+            { "customDialog",
+                { "customDialogTitle", "customDialogContent", "customDialogCancel", "customDialogConfirm" } },
+            { "licenseDialog",
+                { "licenseDialogTitle", "licenseAgreement", "licensePermission_0", "licenseCancel", "licenseAgree" } },
             { "textSheet", { "textSheetText" } },
             { "colorSheet", { "colorModalTitle" } },
-            { "settings", { "settingsTitle", "autoModeGroupTitle", "autoModeGroupDescription", "autoModeRowLabel", "language_itLabel" } },
+            { "settings",
+                { "settingsTitle", "autoModeGroupTitle", "autoModeGroupDescription", "autoModeRowLabel",
+                    "language_itLabel" } },
         };
         for (const auto &[route, texts] : routes) {
             QTest::addRow("%s, light", qPrintable(route)) << route << texts << false;
@@ -96,15 +100,15 @@ private slots:
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, target.windowBackground);
 
         if (route == QLatin1String("customDialog")) {
-            DialogUtil::showCustomDialog(QStringLiteral("Allow access to your photos"), QStringLiteral("Needed to pick photos."),
-                QStringLiteral("Ignore"), QStringLiteral("Turn on"), [] { });
+            DialogUtil::showCustomDialog(QStringLiteral("Allow access to your photos"),
+                QStringLiteral("Needed to pick photos."), QStringLiteral("Ignore"), QStringLiteral("Turn on"), [] {});
         } else if (route == QLatin1String("licenseDialog")) {
             setOsOverride(PlatformOs::Android); // the consent dialog belongs to phones
             DialogUtil::showLicenseDialog();
         } else if (route == QLatin1String("textSheet")) {
             DialogUtil::showBottomSheetDialog(QStringLiteral("Text will be added to the image as a watermark"));
         } else if (route == QLatin1String("colorSheet")) {
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) { });
+            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
         } else {
             DialogUtil::showSettingsModal();
         }
@@ -117,9 +121,10 @@ private slots:
             QQuickItem *text = nullptr;
             QTRY_VERIFY2((text = m_ui->find(name)), qPrintable(name));
             const double ratio = contrast(textColour(text), background);
-            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
-                                                   .arg(name, textColour(text).name(QColor::HexArgb),
-                                                       background.name(), QString::number(ratio, 'f', 2))));
+            QVERIFY2(ratio >= 4.5,
+                qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                               .arg(name, textColour(text).name(QColor::HexArgb), background.name(),
+                                   QString::number(ratio, 'f', 2))));
         }
     }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"
 #include "ui/shell/app_navigator.h"
-#include "test_harness.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -61,11 +61,13 @@ private:
         const QPointF centre = image->mapToScene(QPointF(image->width() / 2, image->height() / 2));
         const QPointF pageCentre = page->mapToScene(QPointF(page->width() / 2, page->height() / 2));
         if (image->width() > page->width())
-            QVERIFY2(qAbs(after.x() - before.x()) < 1.5, qPrintable(QStringLiteral("x %1 -> %2").arg(before.x()).arg(after.x())));
+            QVERIFY2(qAbs(after.x() - before.x()) < 1.5,
+                qPrintable(QStringLiteral("x %1 -> %2").arg(before.x()).arg(after.x())));
         else
             QVERIFY(qAbs(centre.x() - pageCentre.x()) < 1.0);
         if (image->height() > page->height())
-            QVERIFY2(qAbs(after.y() - before.y()) < 1.5, qPrintable(QStringLiteral("y %1 -> %2").arg(before.y()).arg(after.y())));
+            QVERIFY2(qAbs(after.y() - before.y()) < 1.5,
+                qPrintable(QStringLiteral("y %1 -> %2").arg(before.y()).arg(after.y())));
         else
             QVERIFY(qAbs(centre.y() - pageCentre.y()) < 1.0);
     }

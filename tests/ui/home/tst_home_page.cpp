@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "core/runtime/app_manager.h"
 #include "core/constants/platform_family.h"
 #include "core/constants/qm_env.h"
-#include "ui/settings/settings_controller.h"
-#include "ui/home/home_page_state.h"
 #include "core/i18n/locale_settings.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/loading_overlay.h"
+#include "core/runtime/app_manager.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/home/home_page_state.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
 #include "ui/theme/app_theme.h"
 
 #include <QQuickItem>
@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(item("previewBtn")->property("tint").value<QColor>(), QColor(0xCF, 0xCF, 0xCF));
         saveScreenshot(isMobile() ? QStringLiteral("home-mobile-light") : QStringLiteral("home-desktop-light"));
 
-        state()->images()->append({ FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
+        state()->images()->append(
+            { FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
         QVERIFY(item("previewBtn")->isEnabled());
         QVERIFY(item("saveBtn")->isEnabled());
         QCOMPARE(item("previewBtn")->property("tint").value<QColor>(), QColor(0x1E, 0x90, 0xFF));
@@ -91,7 +92,8 @@ private slots:
     {
         QFETCH(QString, typed);
         clearTextField();
-        state()->images()->append({ FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
+        state()->images()->append(
+            { FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
         if (!typed.isEmpty())
             typeInTextField(typed);
         m_ui->find(QStringLiteral("homePage"))->forceActiveFocus();
@@ -242,7 +244,8 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("text");
         QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Text will be added to the image as a watermark");
-        QTest::newRow("it") << QStringLiteral("it") << QStringLiteral("Il testo verrà aggiunto all'immagine come filigrana");
+        QTest::newRow("it") << QStringLiteral("it")
+                            << QStringLiteral("Il testo verrà aggiunto all'immagine come filigrana");
     }
     void infoButtonOpensTheTextSheet()
     {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "test_harness.h"
 #include "ui/home/home_page_state.h"
 #include "ui/shell/app_navigator.h"
-#include "test_harness.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -55,7 +55,10 @@ private:
         }
     }
 
-    void setImages(int count) { setFiles(UiHarness::writePhotos(m_dir.path(), count, QSize(300, 200), QStringLiteral("%1.png"))); }
+    void setImages(int count)
+    {
+        setFiles(UiHarness::writePhotos(m_dir.path(), count, QSize(300, 200), QStringLiteral("%1.png")));
+    }
 
     // The grid places its tiles on its next layout pass; until then a new tile and the add
     // tile may share a place, and a tap would reach the wrong one.
@@ -197,8 +200,10 @@ private slots:
     void unreadableFileShowsTheErrorIconAndStaysUsable()
     {
         setImages(0);
-        setFiles({ FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
-        QTRY_VERIFY(UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("thumbnailError"))->isVisible());
+        setFiles(
+            { FileWrapper { m_dir.filePath(QStringLiteral("gone.png")), QByteArray(), QStringLiteral("gone.png") } });
+        QTRY_VERIFY(
+            UiHarness::findIn(item(QStringLiteral("imageTile0")), QStringLiteral("thumbnailError"))->isVisible());
         waitForLayout();
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("imageTile0"))));
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));

@@ -19,7 +19,8 @@ private slots:
         QTest::newRow("bottom right corner") << QRectF(3600, 2600, 400, 400) << photo << QRect(3550, 2550, 450, 450);
         QTest::newRow("fractional scroll rounds outwards")
             << QRectF(100.5, 10.25, 400, 400) << photo << QRect(50, 0, 501, 461);
-        QTest::newRow("photo smaller than the view") << QRectF(0, 0, 400, 400) << QSize(200, 150) << QRect(0, 0, 200, 150);
+        QTest::newRow("photo smaller than the view")
+            << QRectF(0, 0, 400, 400) << QSize(200, 150) << QRect(0, 0, 200, 150);
         QTest::newRow("view outside the photo") << QRectF(5000, 0, 400, 400) << photo << QRect();
     }
     void partIsTheViewAndAnEighthAroundItWithinThePhoto()

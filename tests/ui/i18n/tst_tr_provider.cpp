@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/runtime/app_config.h"
 #include "core/i18n/locale_settings.h"
+#include "core/runtime/app_config.h"
 #include "ui/i18n/translation_provider.h"
 
 #include <QQmlComponent>
@@ -60,10 +60,7 @@ void TstTrProvider::init()
     QVERIFY2(m_label, qPrintable(component.errorString()));
 }
 
-void TstTrProvider::cleanup()
-{
-    m_label.reset();
-}
+void TstTrProvider::cleanup() { m_label.reset(); }
 
 void TstTrProvider::isTheProcessWideProvider()
 {

@@ -2,16 +2,16 @@
 // The whole way from a failed save to the crash-report service, run in a child process
 // with its own home folder: the real start-up, the real jobs, the developer log at its
 // most talkative. The parent plays the service and inspects every byte that arrived.
-#include "core/runtime/error_reporting.h"
 #include "core/constants/qm_env.h"
 #include "core/crash/envelope_crash_reporter.h"
+#include "core/platform/platform_services.h"
+#include "core/runtime/error_reporting.h"
 #include "fakes.h"
-#include "ui/home/home_page_state.h"
-#include "ui/home/watermark_jobs.h"
 #include "loopback_report_server.h"
 #include "startup/main_common.h"
-#include "core/platform/platform_services.h"
 #include "startup/quillmar_application.h"
+#include "ui/home/home_page_state.h"
+#include "ui/home/watermark_jobs.h"
 
 #include <QDirIterator>
 #include <QImage>
@@ -116,7 +116,8 @@ private:
         environment.insert(QString::fromLatin1(kDsnVariable), dsn);
         environment.insert(QStringLiteral("HOME"), run.home);
         environment.insert(QStringLiteral("USER"), QStringLiteral("maria"));
-        for (const char *xdg : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR" })
+        for (const char *xdg :
+            { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR" })
             environment.remove(QString::fromLatin1(xdg));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -127,7 +128,9 @@ private:
         while (child.state() != QProcess::NotRunning && !deadline.hasExpired())
             QTest::qWait(20);
         run.output = child.readAll();
-        [&] { QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, run.output.constData()); }();
+        [&] {
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, run.output.constData());
+        }();
         for (const QString &file : filesUnder(run.home)) {
             if (!before.contains(file))
                 run.newFiles << file;
@@ -148,7 +151,10 @@ private:
         }
     }
 
-    static QString photoPath(const QString &home) { return QDir(home).filePath(QStringLiteral("Pictures/ID scans/") + kPhotoName); }
+    static QString photoPath(const QString &home)
+    {
+        return QDir(home).filePath(QStringLiteral("Pictures/ID scans/") + kPhotoName);
+    }
 
 private slots:
     void failedSaveReportCarriesNoNameTextOrPath()
@@ -170,11 +176,13 @@ private slots:
         for (const LoopbackReportServer::Request &request : std::as_const(server.requests)) {
             const QByteArray body = request.body;
             for (const QByteArray &secret : { QByteArray("passport_Maria_Rossi"), QByteArray("Maria_Rossi"),
-                     QByteArray("Maria Rossi"), QByteArray("Only for ACME Bank"), QByteArray("ACME"), homeUtf8, rootUtf8,
-                     QByteArray("/home/maria"), QByteArray("ID scans"), kPublicKey.toUtf8() }) {
+                     QByteArray("Maria Rossi"), QByteArray("Only for ACME Bank"), QByteArray("ACME"), homeUtf8,
+                     rootUtf8, QByteArray("/home/maria"), QByteArray("ID scans"), kPublicKey.toUtf8() }) {
                 const qsizetype at = body.indexOf(secret);
-                QVERIFY2(at < 0, qPrintable(QStringLiteral("\"%1\" in: %2").arg(QString::fromUtf8(secret),
-                                     QString::fromUtf8(body.mid(std::max<qsizetype>(0, at - 120), 240)))));
+                QVERIFY2(at < 0,
+                    qPrintable(QStringLiteral("\"%1\" in: %2")
+                                   .arg(QString::fromUtf8(secret),
+                                       QString::fromUtf8(body.mid(std::max<qsizetype>(0, at - 120), 240)))));
             }
             QVERIFY(!request.event().isEmpty());
         }
@@ -197,7 +205,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(server.connections, 0);
         for (const QString &file : run.newFiles)
-            QVERIFY2(!file.mid(run.home.size()).contains(QStringLiteral("crash"), Qt::CaseInsensitive), qPrintable(file));
+            QVERIFY2(
+                !file.mid(run.home.size()).contains(QStringLiteral("crash"), Qt::CaseInsensitive), qPrintable(file));
         verifyNothingPersonalWritten(run);
     }
 };

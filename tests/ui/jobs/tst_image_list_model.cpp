@@ -11,7 +11,8 @@ QList<FileWrapper> entries(int count)
 {
     QList<FileWrapper> list;
     for (int i = 1; i <= count; ++i)
-        list << FileWrapper { QStringLiteral("/photos/%1.jpg").arg(i), QByteArray::number(i), QStringLiteral("%1.jpg").arg(i) };
+        list << FileWrapper { QStringLiteral("/photos/%1.jpg").arg(i), QByteArray::number(i),
+            QStringLiteral("%1.jpg").arg(i) };
     return list;
 }
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
+#include "core/constants/platform_family.h"
+#include "core/i18n/locale_settings.h"
 #include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"
-#include "core/constants/platform_family.h"
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/stamped_image_provider.h"
+#include "core/settings/theme_storage.h"
 #include "fakes.h"
+#include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/watermark_jobs.h"
-#include "core/i18n/locale_settings.h"
+#include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/shell/loading_overlay.h"
-#include "core/settings/theme_storage.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -80,10 +80,7 @@ private:
         QVERIFY(done.count() == 1 || done.wait(20000));
     }
 
-    static QStringList filesIn(const QString &directory)
-    {
-        return QDir(directory).entryList(QDir::Files, QDir::Name);
-    }
+    static QStringList filesIn(const QString &directory) { return QDir(directory).entryList(QDir::Files, QDir::Name); }
 
 private slots:
     void initTestCase()
@@ -191,7 +188,12 @@ private slots:
         state.pickImages();
         QVERIFY(m_picker->askedLimits.isEmpty());
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("customDialog"));
-        QCOMPARE(AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::PropertiesRole).toMap().value("title").toString(), title);
+        QCOMPARE(AppNavigator::key()
+                     .data(AppNavigator::key().index(0), AppNavigator::PropertiesRole)
+                     .toMap()
+                     .value("title")
+                     .toString(),
+            title);
         NavigatorUtil::pop();
 
         state.textField()->didChange(QStringLiteral("ID copy"));
@@ -199,7 +201,8 @@ private slots:
         QCOMPARE(m_folders->calls, 0);
         QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
         // "Turn On" closes the dialog and opens the app's settings page.
-        AppNavigator::key().invoke(AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::RouteIdRole).toInt(),
+        AppNavigator::key().invoke(
+            AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::RouteIdRole).toInt(),
             RouteAction::Confirm);
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
         QCOMPARE(m_settingsOpener->opened, 1);
@@ -223,12 +226,15 @@ private slots:
     void previewOpensTheGalleryWithOnePagePerImageInOrder()
     {
         HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("p1.png"), QSize(60, 40)), photo(QStringLiteral("p2.jpg"), QSize(40, 60), "JPG"), photo(QStringLiteral("p3.png"), QSize(50, 50)) });
+        pick(state, *m_picker,
+            { photo(QStringLiteral("p1.png"), QSize(60, 40)), photo(QStringLiteral("p2.jpg"), QSize(40, 60), "JPG"),
+                photo(QStringLiteral("p3.png"), QSize(50, 50)) });
         state.textField()->didChange(QStringLiteral("COPY"));
         runPreview(state);
         QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
-        const QVariantMap properties = AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::PropertiesRole).toMap();
+        const QVariantMap properties
+            = AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::PropertiesRole).toMap();
         const QVariantList sources = properties.value(QStringLiteral("sources")).toList();
         QCOMPARE(sources.size(), 3);
         QCOMPARE(properties.value(QStringLiteral("initialPage")).toInt(), 0);
@@ -281,9 +287,8 @@ private slots:
         QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
 
         const ImageListModel &images = *state.images();
-        const auto reason = [&images](int row) {
-            return images.data(images.index(row), ImageListModel::ErrorRole).toString();
-        };
+        const auto reason
+            = [&images](int row) { return images.data(images.index(row), ImageListModel::ErrorRole).toString(); };
         QVERIFY(reason(0).isEmpty());
         QVERIFY2(reason(1).contains(QStringLiteral("text.jpg")), qPrintable(reason(1)));
         QVERIFY2(reason(2).contains(QStringLiteral("cut.jpg")), qPrintable(reason(2)));
@@ -295,7 +300,8 @@ private slots:
         QTest::addColumn<int>("photos");
         QTest::addColumn<QStringList>("counts");
         QTest::newRow("three") << 3
-                               << QStringList { "0 / 3", "1 / 3", "2 / 3", "3 / 3", "0 / 3", "1 / 3", "2 / 3", "3 / 3" };
+                               << QStringList { "0 / 3", "1 / 3", "2 / 3", "3 / 3", "0 / 3", "1 / 3", "2 / 3",
+                                      "3 / 3" };
         QTest::newRow("one shows no count") << 1 << QStringList {};
     }
     void overlayCountsThePhotosWhileStampingAndWhileStoring()
@@ -354,7 +360,8 @@ private slots:
         written.removeAll(QStringLiteral("keep.txt"));
         QCOMPARE(written.size(), 2);
         for (const QString &name : written) {
-            QVERIFY2(name.startsWith(QStringLiteral("passport_")) && name.endsWith(QStringLiteral(".png")), qPrintable(name));
+            QVERIFY2(name.startsWith(QStringLiteral("passport_")) && name.endsWith(QStringLiteral(".png")),
+                qPrintable(name));
             QImage image(QDir(out.path()).filePath(name));
             QCOMPARE(image.size(), QSize(120, 80));
         }
@@ -375,8 +382,8 @@ private slots:
         QTest::newRow("png from webp") << "id.webp" << QByteArray("WEBP") << png << ".webp" << QByteArray("png");
         QTest::newRow("jpeg from png") << "id.png" << QByteArray("PNG") << jpeg << ".jpg" << QByteArray("jpeg");
         QTest::newRow("jpeg from JPEG") << "id.JPEG" << QByteArray("JPG") << jpeg << ".jpg" << QByteArray("jpeg");
-        QTest::newRow("jpeg from a dotted name") << "id.v2.bmp" << QByteArray("BMP") << jpeg << ".jpg"
-                                                 << QByteArray("jpeg");
+        QTest::newRow("jpeg from a dotted name")
+            << "id.v2.bmp" << QByteArray("BMP") << jpeg << ".jpg" << QByteArray("jpeg");
     }
     void saveFormatSettingDecidesNameAndContent()
     {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "core/constants/platform_family.h"
 #include "core/constants/qm_env.h"
-#include "ui/dialogs/dialog_util.h"
 #include "core/i18n/locale_settings.h"
 #include "core/i18n/translations.h"
 #include "core/logger/logger.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/dialogs/license_dialog.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/dialogs/license_dialog.h"
+#include "ui/shell/app_navigator.h"
 
 #include <QQuickItem>
 
@@ -74,7 +74,8 @@ private:
         for (int y = 2; y < paragraph->height(); y += 4) {
             for (int x = 2; x < paragraph->width(); x += 4) {
                 QString found;
-                QMetaObject::invokeMethod(paragraph, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x), Q_ARG(qreal, y));
+                QMetaObject::invokeMethod(
+                    paragraph, "linkAt", Q_RETURN_ARG(QString, found), Q_ARG(qreal, x), Q_ARG(qreal, y));
                 if (found == link)
                     return paragraph->mapToScene(QPointF(x, y)).toPoint();
             }
@@ -92,7 +93,8 @@ private slots:
         m_ui->window()->resize(390, 844);
         m_ui->show();
         Logger::setThreshold(LogLevel::All);
-        m_logListener = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
+        m_logListener
+            = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
     }
 
     void cleanupTestCase()
@@ -194,9 +196,12 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("canLaunch");
         QTest::addColumn<QString>("page");
-        QTest::newRow("italian privacy") << "it" << "privacy" << true << "it/legal/privacy/";
-        QTest::newRow("chinese terms") << "zh" << "terms" << true << "zh/legal/terms-of-use/";
-        QTest::newRow("cannot open") << "en" << "privacy" << false << "en/legal/privacy/";
+        QTest::newRow("italian privacy") << "it"
+                                         << "privacy" << true << "it/legal/privacy/";
+        QTest::newRow("chinese terms") << "zh"
+                                       << "terms" << true << "zh/legal/terms-of-use/";
+        QTest::newRow("cannot open") << "en"
+                                     << "privacy" << false << "en/legal/privacy/";
     }
 
     void linksOpenTheLegalPagesOfTheLanguageAtOpening()
@@ -210,7 +215,8 @@ private slots:
         openDialog();
         const QString title = item("licenseDialogTitle")->property("text").toString();
         // The dialog keeps what it took at opening, even when the language changes behind it.
-        LocaleSettings::instance().setLocaleRaw(language == QStringLiteral("en") ? QStringLiteral("zh") : QStringLiteral("en"));
+        LocaleSettings::instance().setLocaleRaw(
+            language == QStringLiteral("en") ? QStringLiteral("zh") : QStringLiteral("en"));
 
         const QPoint point = pointOnLink(link);
         QVERIFY(!point.isNull());
@@ -227,9 +233,10 @@ private slots:
         QTest::addColumn<PlatformOs>("os");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("last");
-        QTest::newRow("android") << PlatformOs::Android << 4
-                                 << "4. In order to add watermarks to your images, Quillmar needs access to your Photos. "
-                                    "(android.permission.READ_MEDIA_IMAGES)";
+        QTest::newRow("android")
+            << PlatformOs::Android << 4
+            << "4. In order to add watermarks to your images, Quillmar needs access to your Photos. "
+               "(android.permission.READ_MEDIA_IMAGES)";
         QTest::newRow("ios") << PlatformOs::IOS << 1
                              << "1. In order to add watermarks to your images, Quillmar needs access to your Photos. "
                                 "(NSPhotoLibraryUsageDescription)";

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/dialog_util.h"
 #include "core/i18n/locale_settings.h"
 #include "core/logger/logger.h"
-#include "ui/shell/app_navigator.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
 
 #include <QQuickItem>
@@ -66,7 +66,8 @@ private slots:
         m_ui = std::make_unique<UiHarness>();
         m_ui->show();
         Logger::setThreshold(LogLevel::All);
-        m_logListener = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
+        m_logListener
+            = Logger::subscribe([this](const LogRecord &record) { m_log << record.message.value_or(QString()); });
     }
 
     void cleanupTestCase() { Logger::unsubscribe(m_logListener); }
@@ -104,8 +105,10 @@ private slots:
         QTest::addColumn<int>("expectedMode");
         QTest::addColumn<QString>("selectedRadio");
         QTest::addColumn<QString>("otherRadio");
-        QTest::newRow("system dark") << true << int(SettingsController::Dark) << "darkModeRadio" << "lightModeRadio";
-        QTest::newRow("system light") << false << int(SettingsController::Light) << "lightModeRadio" << "darkModeRadio";
+        QTest::newRow("system dark") << true << int(SettingsController::Dark) << "darkModeRadio"
+                                     << "lightModeRadio";
+        QTest::newRow("system light") << false << int(SettingsController::Light) << "lightModeRadio"
+                                      << "darkModeRadio";
     }
 
     void leavingAutomaticModeKeepsTheAppearance()
@@ -169,13 +172,14 @@ private slots:
         QTest::addColumn<QStringList>("expectedTexts");
         const QStringList names { "English", "Italian", "中文" };
         QTest::newRow("zh") << "zh"
-                            << QStringList { "设置", "深色模式", "跟随系统", "开启后, 将跟随系统打开或关闭深色模式", "语言" }
-                                   + names + QStringList { "保存格式", "PNG (无损)", "JPEG (更小)" };
-        QTest::newRow("it") << "it"
-                            << QStringList { "Impostazioni", "Modalità scura", "Modalità automatica",
-                                   "Dopo averlo attivato, la modalità scura verrà attivata o disattivata in base al sistema",
-                                   "Lingue" }
-                                   + names + QStringList { "Salva come", "PNG (senza perdita)", "JPEG (più leggero)" };
+                            << QStringList { "设置", "深色模式", "跟随系统", "开启后, 将跟随系统打开或关闭深色模式",
+                                   "语言" }
+                + names + QStringList { "保存格式", "PNG (无损)", "JPEG (更小)" };
+        QTest::newRow("it")
+            << "it"
+            << QStringList { "Impostazioni", "Modalità scura", "Modalità automatica",
+                   "Dopo averlo attivato, la modalità scura verrà attivata o disattivata in base al sistema", "Lingue" }
+                + names + QStringList { "Salva come", "PNG (senza perdita)", "JPEG (più leggero)" };
     }
 
     void choosingALanguageRelabelsTheSheet()

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ui/settings/settings_controller.h"
+#include "core/i18n/locale_settings.h"
+#include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"
 #include "ui/home/home_page_state.h"
-#include "core/i18n/locale_settings.h"
+#include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
-#include "test_harness.h"
 
 #include <QAccessible>
 #include <QQmlContext>
@@ -48,7 +48,8 @@ private:
             if (node->objectName() == QLatin1String("focusRing") && node->isVisible() && node->width() > 0)
                 return true;
             const auto children = node->childItems();
-            return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *child) { return self(self, child); });
+            return std::any_of(
+                children.cbegin(), children.cend(), [&](QQuickItem *child) { return self(self, child); });
         };
         return rings(rings, item);
     }
@@ -79,7 +80,8 @@ private:
 
     static QString describe(QQuickItem *item)
     {
-        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
     }
 
     // The dialog a screen reader meets for the route on top: the popup's own item.
@@ -93,7 +95,8 @@ private:
     static QStringList actionNames(QQuickItem *item)
     {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
-        return accessible && accessible->actionInterface() ? accessible->actionInterface()->actionNames() : QStringList();
+        return accessible && accessible->actionInterface() ? accessible->actionInterface()->actionNames()
+                                                           : QStringList();
     }
 
     static void doAction(QQuickItem *item, const QString &action)
@@ -109,14 +112,14 @@ private:
         if (screen == QLatin1String("settings"))
             DialogUtil::showSettingsModal();
         else if (screen == QLatin1String("colorSheet"))
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) { });
+            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
         else if (screen == QLatin1String("textSheet"))
             DialogUtil::showBottomSheetDialog(QStringLiteral("Some words about the text"));
         else if (screen == QLatin1String("gallery"))
             DialogUtil::showImagePreviewDialog(m_photoUrls);
         else if (screen == QLatin1String("customDialog"))
-            DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"),
-                QStringLiteral("Yes"), [] { });
+            DialogUtil::showCustomDialog(
+                QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"), QStringLiteral("Yes"), [] {});
         if (screen != QLatin1String("home")) {
             QTRY_COMPARE(AppNavigator::key().topRouteName(), screen);
             QQuickItem *content = nullptr;
@@ -173,7 +176,8 @@ private slots:
         const QList<QQuickItem *> stops = tabStops();
         QVERIFY2(stops.size() >= leastStops, qPrintable(QStringLiteral("only %1 Tab stops").arg(stops.size())));
         for (QQuickItem *stop : stops) {
-            QVERIFY2(!accessibleName(stop).trimmed().isEmpty(), qPrintable(describe(stop) + QStringLiteral(" has no name")));
+            QVERIFY2(
+                !accessibleName(stop).trimmed().isEmpty(), qPrintable(describe(stop) + QStringLiteral(" has no name")));
             stop->forceActiveFocus(Qt::TabFocusReason);
             // The text field shows its focus by its border and the cursor.
             if (stop->objectName() != QLatin1String("textInput"))
@@ -210,12 +214,18 @@ private slots:
     {
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("opens");
-        QTest::newRow("photo tile") << "imageTile1" << "gallery";
-        QTest::newRow("remove badge") << "removeBadge" << "home";
-        QTest::newRow("info button") << "infoButton" << "textSheet";
-        QTest::newRow("colour") << "colorField" << "colorSheet";
-        QTest::newRow("preview") << "previewBtn" << "gallery";
-        QTest::newRow("settings") << "floatingSettingsBtn" << "settings";
+        QTest::newRow("photo tile") << "imageTile1"
+                                    << "gallery";
+        QTest::newRow("remove badge") << "removeBadge"
+                                      << "home";
+        QTest::newRow("info button") << "infoButton"
+                                     << "textSheet";
+        QTest::newRow("colour") << "colorField"
+                                << "colorSheet";
+        QTest::newRow("preview") << "previewBtn"
+                                 << "gallery";
+        QTest::newRow("settings") << "floatingSettingsBtn"
+                                  << "settings";
     }
 
     void pressThroughTheBusDoesWhatAClickDoes()
@@ -283,10 +293,11 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QStringList>("names"); // en, it, zh
         QTest::newRow("settings") << "settings" << QStringList { "Settings", "Impostazioni", "设置" };
-        QTest::newRow("colour sheet") << "colorSheet" << QStringList { "Select a color", "Seleziona un colore", "选择颜色" };
+        QTest::newRow("colour sheet") << "colorSheet"
+                                      << QStringList { "Select a color", "Seleziona un colore", "选择颜色" };
         QTest::newRow("text sheet") << "textSheet"
-                                    << QStringList { "About the watermark text", "Informazioni sul testo della filigrana",
-                                           "关于水印文字" };
+                                    << QStringList { "About the watermark text",
+                                           "Informazioni sul testo della filigrana", "关于水印文字" };
         QTest::newRow("gallery") << "gallery" << QStringList { "Preview", "Anteprima", "预览" };
         // Its texts are the caller's, taken when it opened.
         QTest::newRow("message dialog") << "customDialog" << QStringList { "Title", "Title", "Title" };
@@ -315,15 +326,30 @@ private slots:
         QTest::addColumn<QString>("italian");
         QTest::addColumn<QString>("chinese");
 
-        QTest::newRow("photo tile") << "imageTile1" << "Photo 2 of 2: photo1.png" << "Foto 2 di 2: photo1.png"
+        QTest::newRow("photo tile") << "imageTile1"
+                                    << "Photo 2 of 2: photo1.png"
+                                    << "Foto 2 di 2: photo1.png"
                                     << "第 2 张照片, 共 2 张: photo1.png";
-        QTest::newRow("remove badge") << "removeBadge" << "Remove photo0.png" << "Rimuovi photo0.png"
+        QTest::newRow("remove badge") << "removeBadge"
+                                      << "Remove photo0.png"
+                                      << "Rimuovi photo0.png"
                                       << "移除 photo0.png";
-        QTest::newRow("add tile") << "addTile" << "Add photos" << "Aggiungi foto" << "添加图片";
-        QTest::newRow("info button") << "infoButton" << "About the watermark text"
-                                     << "Informazioni sul testo della filigrana" << "关于水印文字";
-        QTest::newRow("scroll bar") << "homeScrollBar" << "Scroll the page" << "Scorri la pagina" << "滚动页面";
-        QTest::newRow("preview") << "previewBtn" << "Preview" << "Anteprima" << "预览";
+        QTest::newRow("add tile") << "addTile"
+                                  << "Add photos"
+                                  << "Aggiungi foto"
+                                  << "添加图片";
+        QTest::newRow("info button") << "infoButton"
+                                     << "About the watermark text"
+                                     << "Informazioni sul testo della filigrana"
+                                     << "关于水印文字";
+        QTest::newRow("scroll bar") << "homeScrollBar"
+                                    << "Scroll the page"
+                                    << "Scorri la pagina"
+                                    << "滚动页面";
+        QTest::newRow("preview") << "previewBtn"
+                                 << "Preview"
+                                 << "Anteprima"
+                                 << "预览";
     }
 
     void namesFollowTheLanguageLive()

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/dialog_util.h"
-#include "ui/home/home_page_state.h"
-#include "ui/shell/app_navigator.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/home/home_page_state.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
 
 #include <QMetaProperty>
@@ -83,7 +83,7 @@ private slots:
         if (sheet == QLatin1String("textSheet"))
             DialogUtil::showBottomSheetDialog(QStringLiteral("Short text.\nA second line.\nA third line."));
         else if (sheet == QLatin1String("colorSheet"))
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) { });
+            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
         else
             DialogUtil::showSettingsModal();
         QQuickItem *popupItem = nullptr;
@@ -138,8 +138,8 @@ private slots:
         SteppedClock clock;
         clock.take();
         QVariant exchanged;
-        QVERIFY(QMetaObject::invokeMethod(group, "exchange", Q_RETURN_ARG(QVariant, exchanged), Q_ARG(QVariant, 0),
-            Q_ARG(QVariant, 2)));
+        QVERIFY(QMetaObject::invokeMethod(
+            group, "exchange", Q_RETURN_ARG(QVariant, exchanged), Q_ARG(QVariant, 0), Q_ARG(QVariant, 2)));
         QVERIFY(exchanged.toBool());
         QCOMPARE(state()->images()->images().at(0).name, QStringLiteral("photo2.png"));
         // At the start of the slide each tile is drawn where its photo was.
@@ -157,8 +157,8 @@ private slots:
         clock.release();
         QCOMPARE(drawnAt(2), third);
         QCOMPARE(drawnAt(0), first);
-        const auto between = std::count_if(samples.cbegin(), samples.cend(),
-            [&](qreal x) { return x > first.x() + 1 && x < third.x() - 1; });
+        const auto between = std::count_if(
+            samples.cbegin(), samples.cend(), [&](qreal x) { return x > first.x() + 1 && x < third.x() - 1; });
         QVERIFY2(between >= 1, "no sample caught the tile between its places");
         QVERIFY(std::is_sorted(samples.cbegin(), samples.cend()));
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/route_breadcrumbs.h"
 #include "core/platform/crash_reporter.h"
 #include "core/platform/platform_services.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/route_breadcrumbs.h"
 
 #include <QTest>
 
@@ -40,7 +40,8 @@ private slots:
 
         AppNavigator &navigator = AppNavigator::key();
         navigator.push(route(QStringLiteral("colorSheet"), QStringLiteral("Only for ACME Bank")));
-        const int gallery = navigator.push(route(QStringLiteral("previewGallery"), QStringLiteral("passport_Maria_Rossi.jpg")));
+        const int gallery
+            = navigator.push(route(QStringLiteral("previewGallery"), QStringLiteral("passport_Maria_Rossi.jpg")));
         navigator.popRoute(gallery);
         NavigatorUtil::pop();
         NavigatorUtil::pop(); // nothing above home: no change, no breadcrumb

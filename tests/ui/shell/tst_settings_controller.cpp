@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/settings/settings_controller.h"
 #include "core/i18n/locale_settings.h"
 #include "core/registry/instance_registry.h"
 #include "core/settings/theme_storage.h"
 #include "core/utils/sp_util.h"
+#include "ui/settings/settings_controller.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +23,7 @@ QString storedValue(const QString &path, const QString &key)
     return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
 }
 
-QString storedMode(const QString &path)
-{
-    return storedValue(path, QStringLiteral("themeMode"));
-}
+QString storedMode(const QString &path) { return storedValue(path, QStringLiteral("themeMode")); }
 
 // The remembered settings, each changed away from its default and read back.
 enum class Setting { themeMode, saveFormat, consent };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/dialog_util.h"
 #include "core/logger/logger.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/loading_overlay.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
+#include "ui/shell/loading_overlay.h"
 #include "ui/theme/app_theme.h"
 
 #include <QGuiApplication>
@@ -69,8 +69,8 @@ private slots:
 
     void popClosesOnlyTheTopmostRoute()
     {
-        DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"),
-            QStringLiteral("Yes"), [] {});
+        DialogUtil::showCustomDialog(
+            QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"), QStringLiteral("Yes"), [] {});
         DialogUtil::showBottomSheetDialog(QStringLiteral("Some text"));
         QCOMPARE(AppNavigator::key().routeNames(), (QStringList { "home", "customDialog", "textSheet" }));
         QTRY_VERIFY(m_ui->find(QStringLiteral("textSheetText")));

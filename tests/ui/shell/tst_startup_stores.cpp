@@ -2,11 +2,11 @@
 // Start-up against a home folder whose stores are damaged in every way a user's disk can
 // damage them. Each case runs the real start-up in a child process, so that an abort
 // shows as what it is instead of ending the whole test.
-#include "ui/settings/settings_controller.h"
-#include "startup/main_common.h"
-#include "ui/shell/app_navigator.h"
-#include "startup/quillmar_application.h"
 #include "core/utils/sp_util.h"
+#include "startup/main_common.h"
+#include "startup/quillmar_application.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -53,7 +53,8 @@ int runStartupProbe(int argc, char **argv)
         && AppNavigator::key().routeNames() == QStringList { QStringLiteral("home") };
     std::printf("home screen: %s\n", home ? "yes" : "no");
     std::printf("consent given: %s\n", SpUtil::containsKey(kLicenseBoolKey).value_or(false) ? "yes" : "no");
-    std::printf("theme mode: %s\n", QMetaEnum::fromType<SettingsController::Mode>().valueToKey(SettingsController::instance().themeMode()));
+    std::printf("theme mode: %s\n",
+        QMetaEnum::fromType<SettingsController::Mode>().valueToKey(SettingsController::instance().themeMode()));
     return 0;
 }
 

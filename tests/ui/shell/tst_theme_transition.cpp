@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/constants/platform_family.h"
-#include "ui/settings/settings_controller.h"
-#include "ui/dialogs/dialog_util.h"
-#include "ui/shell/app_navigator.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
+#include "ui/dialogs/dialog_util.h"
+#include "ui/settings/settings_controller.h"
+#include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
 
 #include <QFileInfo>

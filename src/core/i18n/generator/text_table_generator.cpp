@@ -299,14 +299,8 @@ bool isIdentifier(const std::string &key)
     return key != "accept";
 }
 
-bool isNote(const std::string &key)
-{
-    return !key.empty() && key[0] == '#';
-}
-bool isDirective(const std::string &key)
-{
-    return !key.empty() && key[0] == '@';
-}
+bool isNote(const std::string &key) { return !key.empty() && key[0] == '#'; }
+bool isDirective(const std::string &key) { return !key.empty() && key[0] == '@'; }
 
 std::string where(const Language &language, const Value &value)
 {
