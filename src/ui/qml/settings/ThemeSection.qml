@@ -24,7 +24,7 @@ Column {
             trailing: SectionSwitch {
                 objectName: "autoModeSwitch"
                 Accessible.name: Tr.t.themes.system
-                on: section.mode === SettingsController.System
+                on: SettingsController.themeMode === SettingsController.System
                 onChangeRequested: wanted => SettingsSheet.setAutoMode(wanted)
             }
         }

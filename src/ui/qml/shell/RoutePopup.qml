@@ -63,7 +63,7 @@ Popup {
     Binding {
         target: popup.contentItem.parent
         property: "Accessible.name"
-        value: contentLoader.item && contentLoader.item.routeTitle !== undefined ? contentLoader.item.routeTitle : ""
+        value: contentLoader.item && contentLoader.item.routeTitle !== undefined ? contentLoader.item.routeTitle : "" // qmllint disable type
     }
 
     contentItem: Item { // qmllint disable deferred-property-id
