@@ -3,6 +3,7 @@
 # Installs what is missing, builds, and runs every test through CTest: first the normal
 # build, then the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (preset "sanitize", folder build-sanitize/). The fuzzers' corpora are replayed by both.
+# Last, the static checks of scripts/lint.sh (formatting and clang-tidy).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -15,3 +16,5 @@ if [ ! -f build-sanitize/build.ninja ]; then
 fi
 cmake --build --preset sanitize -j "$(nproc)"
 ctest --preset sanitize -j 2
+
+scripts/lint.sh

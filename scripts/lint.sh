@@ -23,11 +23,11 @@ clang-format --dry-run -Werror "${cxx_files[@]}"
 if [ ! -f build-lint/build.ninja ]; then
     cmake --preset lint >/dev/null
 fi
-# Only what the sources include from the build tree is generated; nothing is compiled.
-cmake --build --preset lint --target quillmar_text_tables quillmar_core_autogen quillmar_ui_autogen >/dev/null
+# Only the text tables the sources include are generated (one small host tool is compiled).
+cmake --build --preset lint --target quillmar_text_tables >/dev/null
 echo "clang-tidy: src/"
 run-clang-tidy -p build-lint -quiet -header-filter="$PWD/src/" -j "$(nproc)" "$PWD/src/" >build-lint/clang-tidy.log 2>&1 || {
-    grep -E "warning:|error:" build-lint/clang-tidy.log | sort -u
+    sed 's/\x1b\[[0-9;]*m//g' build-lint/clang-tidy.log | grep -E "(warning|error):" | sort -u
     echo "clang-tidy found problems (whole log: build-lint/clang-tidy.log)"
     exit 1
 }

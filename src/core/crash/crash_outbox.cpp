@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/crash/crash_outbox.h"
 
+#include "core/constants/byte_sizes.h"
 #include "core/io/bounded_file_reader.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@
 namespace {
 const QString kSuffix = QStringLiteral(".event.json");
 // A stored event is small (the breadcrumbs are bounded); anything larger is not ours.
-constexpr qint64 kLargestStoredEvent = 1024 * 1024;
+constexpr qint64 kLargestStoredEvent = kMebibyte;
 } // namespace
 
 CrashOutbox::CrashOutbox(QString directory, int capacity)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/crash/fatal_signal_report.h"
 
+#include "core/constants/byte_sizes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -214,7 +216,7 @@ QList<CrashEventInput> takeFatalSignalReports(const QString &reportDirectory)
     for (const QFileInfo &info : files) {
         QFile file(info.filePath());
         // A minimal report is a few kilobytes; more than that was not written by the handler.
-        if (info.size() <= 64 * 1024 && file.open(QIODevice::ReadOnly)) {
+        if (info.size() <= 64 * kKibibyte && file.open(QIODevice::ReadOnly)) {
             CrashEventInput report;
             report.level = QStringLiteral("fatal");
             report.time = info.lastModified();

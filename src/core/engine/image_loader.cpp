@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/image_loader.h"
 
+#include "core/constants/byte_sizes.h"
 #include "core/engine/heif_decoder.h"
 #include "core/engine/watermark_error.h"
 
@@ -28,7 +29,7 @@ void raiseAllocationLimit()
     static std::once_flag once;
     std::call_once(once, [] {
         constexpr qint64 bytesPerPixel = 8;
-        QImageReader::setAllocationLimit(int(kMaxImagePixels * bytesPerPixel / (1024 * 1024)) + 1);
+        QImageReader::setAllocationLimit(int(kMaxImagePixels * bytesPerPixel / kMebibyte) + 1);
     });
 }
 
@@ -299,7 +300,7 @@ constexpr qint64 kHeifDecodingBytesPerPixel = 11;
 qint64 decodingBytesPerPixel(QImage::Format format)
 {
     const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-    return 2 * qMax(4, bits / 8);
+    return 2 * qint64(qMax(4, bits / 8));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/memory_budget.h"
 
+#include "core/constants/byte_sizes.h"
 #include "core/engine/watermark_error.h"
 
 #include <unistd.h>
@@ -19,7 +20,7 @@ qint64 physicalMemory()
     return qint64(pages) * pageSize;
 }
 
-QString megabytes(qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)); }
+QString megabytes(qint64 bytes) { return QString::number((bytes + kMebibyte - 1) / kMebibyte); }
 } // namespace
 
 MemoryReservation::~MemoryReservation() { release(); }

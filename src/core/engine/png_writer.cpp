@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/png_writer.h"
 
+#include "core/constants/byte_sizes.h"
 #include "core/engine/idle_thread_work.h"
 
 #include <QColorSpace>
@@ -194,7 +195,7 @@ void copyRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uch
 }
 
 // Raw bytes at the start of each band that decide how it is compressed.
-constexpr qsizetype kTrialBytes = 512 * 1024;
+constexpr qsizetype kTrialBytes = 512 * kKibibyte;
 
 // One band of rows, filtered as measured or as forced, compressed into a chunk of the
 // image's zlib stream. The band's first rows tell noise from smooth content, and for

@@ -128,8 +128,8 @@ QImage stampWatermark(const WatermarkParams &params)
 
         const auto extraRows = qint64(std::floor(((diagonal - h) / 2) / (h + rowGap)));
         for (qint64 k = 1; k <= extraRows; ++k) {
-            line.paint(painter, QPointF(-w / 2, -k * (h + rowGap)));
-            line.paint(painter, QPointF(-w / 2, k * (h + rowGap)));
+            line.paint(painter, QPointF(-w / 2, -double(k) * (h + rowGap)));
+            line.paint(painter, QPointF(-w / 2, double(k) * (h + rowGap)));
         }
     }
 

@@ -31,13 +31,13 @@ public:
     }
 
 private:
-    void add(const QString &key, TranslationValue value)
+    void add(const QString &key, const TranslationValue &value)
     {
         QStringList segments = m_prefix;
         segments.append(key);
         const QString path = segments.join(QLatin1Char('.'));
         paths.append(path);
-        values.insert(path, std::move(value));
+        values.insert(path, value);
     }
 
     QStringList m_prefix;

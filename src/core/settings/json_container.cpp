@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/json_container.h"
 
+#include "core/constants/byte_sizes.h"
 #include "core/io/bounded_file_reader.h"
 #include "core/logger/logger.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 // A theme-mode object is a few dozen bytes; anything near this size is not ours.
-constexpr qint64 kMaxContainerFileBytes = 1024 * 1024;
+constexpr qint64 kMaxContainerFileBytes = kMebibyte;
 
 // Tried in turn when the damaged main file is set aside; an existing file is never replaced.
 constexpr int kMaxSetAsideNames = 100;

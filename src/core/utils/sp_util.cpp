@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/utils/sp_util.h"
 
+#include "core/constants/byte_sizes.h"
 #include "core/io/bounded_file_reader.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ QMutex g_lock; // held only while the store opens
 std::atomic<SpUtil *> g_instance { nullptr };
 
 // A preferences file holds a handful of keys.
-constexpr qint64 kMaxPreferencesFileBytes = 1024 * 1024;
+constexpr qint64 kMaxPreferencesFileBytes = kMebibyte;
 
 // QSettings reads its file in the constructor and would wait forever on a named pipe or
 // read a device without end, so the file is checked first where the store is a file.

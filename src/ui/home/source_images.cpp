@@ -12,7 +12,7 @@ SourceImages &SourceImages::instance()
 QString SourceImages::add(const QByteArray &bytes)
 {
     QMutexLocker lock(&m_mutex);
-    const QString key = QString::number(m_nextKey++);
+    QString key = QString::number(m_nextKey++);
     m_bytes.insert(key, bytes);
     return key;
 }

@@ -30,8 +30,11 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string &message)
+// The message is given in parts, joined here, so that building it costs one string.
+template <class... Parts> [[noreturn]] void fail(const Parts &...parts)
 {
+    std::string message;
+    ((message += parts), ...);
     std::fprintf(stderr, "text tables: error: %s\n", message.c_str());
     std::exit(1);
 }
@@ -342,8 +345,8 @@ public:
                 fail(where(language, value) + ": " + path + ": a '{' without '}'; braces only mark parameters");
             const std::string name = text.substr(i + 1, end - i - 1);
             if (!m_parameters.count(name))
-                fail(where(language, value) + ": " + path + ": {" + name
-                    + "} is not a parameter (declared: " + declaredParameters() + ")");
+                fail(where(language, value), ": ", path, ": {", name,
+                    "} is not a parameter (declared: ", declaredParameters(), ")");
             if (!literal.empty())
                 result.push_back({ false, std::move(literal) });
             literal.clear();
@@ -518,8 +521,8 @@ void checkLanguage(
                 std::string names;
                 for (const std::string &name : entry.parameters)
                     names += " {" + name + "}";
-                fail(where(language, text) + ": " + keyPath + " must use exactly the parameters" + names
-                    + (names.empty() ? " (none)" : "") + ", as the base language does");
+                fail(where(language, text), ": ", keyPath, " must use exactly the parameters", names,
+                    names.empty() ? " (none)" : "", ", as the base language does");
             }
         };
         switch (entry.kind) {
