@@ -41,7 +41,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(ENGINE_LIBS REQUIRED IMPORTED_TARGET libisal zlib libheif libjpeg)
 add_executable(qt_png_helper "$ROOT/bench/qt_png_helper.cpp")
-target_include_directories(qt_png_helper PRIVATE "$ROOT/src/core" "$BUILD/generated")
+target_include_directories(qt_png_helper PRIVATE "$ROOT/src" "$BUILD/generated")
 target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::ENGINE_LIBS)
 CMAKE
 cmake -S "$WORK/helper" -B "$WORK/helper/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
