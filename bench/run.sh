@@ -108,10 +108,15 @@ for photo in smooth noisy; do
     vips copy "$ours" "$WORK/same-vips.png"
     $CONVERT "$ours" "$WORK/same-im.png"
     "$HELPER" plain "$ours" "$WORK/same-qt.png"
-    optipng -quiet -force -o2 -out "$WORK/same-optipng.png" "$ours"
+    # optipng gives up on some large noisy images; the table then goes on without its floor.
+    if ! optipng -quiet -force -o2 -out "$WORK/same-optipng.png" "$ours"; then
+        echo "  (optipng -o2 failed on this photo)"
+        rm -f "$WORK/same-optipng.png"
+    fi
     smin=$(stat -c %s "$WORK/same-vips.png" "$WORK/same-im.png" "$WORK/same-qt.png" | sort -n | head -1)
     echo "same stamped pixels (bytes, vs smallest default writer):"
     for f in "stamped-$photo" same-vips same-im same-qt same-optipng; do
+        [ -f "$WORK/$f.png" ] || continue
         sz=$(stat -c %s "$WORK/$f.png")
         printf '  %-22s %12s %8s\n' "$f" "$sz" "$(python3 -c "print('%.4f' % ($sz / $smin))")"
     done
