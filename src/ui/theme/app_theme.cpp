@@ -215,7 +215,10 @@ void AppTheme::refresh()
 
 void AppTheme::setDarkness(qreal darkness)
 {
+    // Both themes are fixed data: built once, not twice on every animation step.
+    static const ThemeData lightTheme = light();
+    static const ThemeData darkTheme = dark();
     m_darkness = darkness;
-    m_current = ThemeData::blend(light(), dark(), m_darkness);
+    m_current = ThemeData::blend(lightTheme, darkTheme, m_darkness);
     emit changed();
 }
