@@ -3,6 +3,7 @@
 
 #include "core/constants/byte_sizes.h"
 #include "core/engine/heif_decoder.h"
+#include "core/engine/large_buffer.h"
 #include "core/engine/watermark_error.h"
 
 #include <QBuffer>
@@ -302,6 +303,26 @@ qint64 decodingBytesPerPixel(QImage::Format format)
     const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
     return 2 * qint64(qMax(4, bits / 8));
 }
+
+// An empty image for the decoder to write into, in memory that takes huge pages
+// (large_buffer.h). Qt's decoders reuse an image of the right size and format; for any
+// other they allocate their own, and this one is simply dropped.
+QImage decodeTarget(const QSize &size, QImage::Format format)
+{
+    if (!size.isValid()
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied))
+        return {};
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    LargeBuffer pixels = allocateLargeBuffer(bytesPerLine * size.height());
+    QImage image(
+        pixels.get(), size.width(), size.height(), bytesPerLine, format,
+        [](void *data) { LargeBufferDeleter()(static_cast<uchar *>(data)); }, pixels.get());
+    if (image.isNull())
+        return {};
+    pixels.release(); // now the image's
+    return image;
+}
 } // namespace
 
 LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
@@ -350,6 +371,7 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
 
     {
         const DecoderWarnings warnings;
+        loaded.image = decodeTarget(reader.size(), reader.imageFormat());
         if (!reader.read(&loaded.image))
             throw WatermarkError(QStringLiteral("Cannot decode the image: %1").arg(reader.errorString()));
         if (const auto prematureEnd = warnings.prematureEnd())

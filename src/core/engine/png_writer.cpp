@@ -3,8 +3,10 @@
 
 #include "core/constants/byte_sizes.h"
 #include "core/engine/idle_thread_work.h"
+#include "core/engine/large_buffer.h"
 
 #include <QColorSpace>
+#include <QMutex>
 
 #include <libdeflate.h>
 
@@ -12,7 +14,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -197,26 +198,80 @@ void copyRows(const QImage &image, bool withAlpha, int firstRow, int endRow, uch
 // Raw bytes at the start of each band that decide how it is compressed.
 constexpr qsizetype kTrialBytes = 512 * kKibibyte;
 
+// Buffers for a band's rows, passed on from band to band: a thread reuses memory it has
+// already faulted in instead of new memory for every band.
+class RowBuffers {
+public:
+    explicit RowBuffers(qsizetype size)
+        : m_size(size)
+    {
+    }
+
+    // A buffer of the band size, handed back when the lease ends.
+    class Lease {
+    public:
+        explicit Lease(RowBuffers &buffers)
+            : m_buffers(buffers)
+            , m_buffer(buffers.take())
+        {
+        }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        ~Lease() { m_buffers.giveBack(std::move(m_buffer)); }
+        uchar *get() const { return m_buffer.get(); }
+
+    private:
+        RowBuffers &m_buffers;
+        LargeBuffer m_buffer;
+    };
+
+private:
+    LargeBuffer take()
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (!m_free.empty()) {
+                LargeBuffer buffer = std::move(m_free.back());
+                m_free.pop_back();
+                return buffer;
+            }
+        }
+        return allocateLargeBuffer(m_size);
+    }
+
+    void giveBack(LargeBuffer buffer) noexcept
+    {
+        const QMutexLocker lock(&m_mutex);
+        // Growing the list can only fail when memory is out; the buffer is then freed.
+        try {
+            m_free.push_back(std::move(buffer));
+        } catch (const std::bad_alloc &) {
+        }
+    }
+
+    const qsizetype m_size;
+    QMutex m_mutex;
+    std::vector<LargeBuffer> m_free;
+};
+
 // One band of rows, filtered as measured or as forced, compressed into a chunk of the
 // image's zlib stream. The band's first rows tell noise from smooth content, and for
 // smooth content whether filtering pays: the rest of the band is filtered only when it
 // does.
-DeflateChunk encodeBand(
-    const QImage &image, bool withAlpha, int firstRow, int endRow, bool last, const PngEncoding &encoding)
+DeflateChunk encodeBand(const QImage &image, bool withAlpha, int firstRow, int endRow, bool last,
+    const PngEncoding &encoding, RowBuffers &buffers)
 {
     const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
     const qsizetype rawSize = rowBytes * (endRow - firstRow);
-    const auto unfilteredRows = [&] {
-        std::unique_ptr<uchar[]> rows(new uchar[size_t(rawSize)]);
-        copyRows(image, withAlpha, firstRow, endRow, rows.get());
-        return rows;
-    };
-    if (encoding.rows == PngRows::Unfiltered)
-        return deflateChunk(unfilteredRows().get(), rawSize, encoding.method.value_or(kSmoothDeflate), last);
+    if (encoding.rows == PngRows::Unfiltered) {
+        const RowBuffers::Lease unfiltered(buffers);
+        copyRows(image, withAlpha, firstRow, endRow, unfiltered.get());
+        return deflateChunk(unfiltered.get(), rawSize, encoding.method.value_or(kSmoothDeflate), last);
+    }
 
     const int sampleEnd = std::min(endRow, firstRow + int(std::max(qsizetype(1), kTrialBytes / rowBytes)));
     const qsizetype sampleSize = rowBytes * (sampleEnd - firstRow);
-    std::unique_ptr<uchar[]> filtered(new uchar[size_t(rawSize)]);
+    const RowBuffers::Lease filtered(buffers);
     const bool noisy = double(filterRows(image, withAlpha, firstRow, sampleEnd, filtered.get())) / double(sampleSize)
         >= kNoisyMeanCost;
     const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
@@ -224,12 +279,11 @@ DeflateChunk encodeBand(
         // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate,
         // filtered ones on a plain photo. The fastest method on the sample ranks the two
         // as slower ones do on the whole band, for a small part of their time.
-        std::unique_ptr<uchar[]> unfiltered = unfilteredRows();
+        const RowBuffers::Lease unfiltered(buffers);
+        copyRows(image, withAlpha, firstRow, endRow, unfiltered.get());
         if (deflateChunk(unfiltered.get(), sampleSize, kNoisyDeflate, false).size
-            < deflateChunk(filtered.get(), sampleSize, kNoisyDeflate, false).size) {
-            filtered.reset();
+            < deflateChunk(filtered.get(), sampleSize, kNoisyDeflate, false).size)
             return deflateChunk(unfiltered.get(), rawSize, method, last);
-        }
     }
     filterRows(image, withAlpha, sampleEnd, endRow, filtered.get() + sampleSize);
     return deflateChunk(filtered.get(), rawSize, method, last);
@@ -284,10 +338,11 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
         : int(std::clamp(kPngBandBytes / rowBytes, qsizetype(1), qsizetype(height)));
     const int bandCount = (height + rowsPerBand - 1) / rowsPerBand;
     std::vector<DeflateChunk> chunks(static_cast<size_t>(bandCount));
+    RowBuffers rowBuffers(rowBytes * rowsPerBand);
     runOnIdleThreads(bandCount, [&](int band) {
         const int firstRow = band * rowsPerBand;
         const int endRow = std::min(height, firstRow + rowsPerBand);
-        chunks[size_t(band)] = encodeBand(image, withAlpha, firstRow, endRow, endRow == height, encoding);
+        chunks[size_t(band)] = encodeBand(image, withAlpha, firstRow, endRow, endRow == height, encoding, rowBuffers);
     });
     const ColorChunk color = colorChunk(image.colorSpace());
 
@@ -297,6 +352,7 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
     QByteArray png;
     png.resize(
         qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize + chunkOverhead + idatSize + chunkOverhead);
+    preferHugePages(png.data(), png.size());
     auto *out = reinterpret_cast<uchar *>(png.data());
 
     std::memcpy(out, kSignature.data(), kSignature.size());

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -45,7 +46,7 @@ DeflateChunk isalChunk(const uchar *raw, qsizetype rawSize, int level, bool last
     const size_t levelBufferSize = isalLevelBufferSize(level);
     // Incompressible input becomes stored blocks of at most 64 KiB with 5 bytes each.
     const qsizetype bound = rawSize + (rawSize / 65535 + 1) * 5 + 1024;
-    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
+    DeflateChunk chunk { allocateLargeBuffer(bound), 0, rawSize };
     std::unique_ptr<uchar[]> levelBuffer(levelBufferSize ? new uchar[levelBufferSize] : nullptr);
     isal_zstream stream;
     isal_deflate_stateless_init(&stream);
@@ -74,7 +75,7 @@ DeflateChunk zlibChunk(const uchar *raw, qsizetype rawSize, int level, bool last
         throw std::bad_alloc();
     // The bound covers one finished stream; a sync flush adds an empty stored block.
     const auto bound = qsizetype(deflateBound(&stream, uLong(rawSize))) + 16;
-    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound)]), 0, rawSize };
+    DeflateChunk chunk { allocateLargeBuffer(bound), 0, rawSize };
     stream.next_in = const_cast<Bytef *>(raw);
     stream.avail_in = uInt(rawSize);
     stream.next_out = chunk.data.get();
@@ -151,7 +152,7 @@ DeflateChunk libdeflateChunk(const uchar *raw, qsizetype rawSize, int level, boo
     if (!compressor)
         throw std::invalid_argument("libdeflate has levels 1 to 12");
     const auto bound = qsizetype(libdeflate_deflate_compress_bound(compressor.get(), size_t(rawSize)));
-    DeflateChunk chunk { std::unique_ptr<uchar[]>(new uchar[size_t(bound + kSyncFlushBytes)]), 0, rawSize };
+    DeflateChunk chunk { allocateLargeBuffer(bound + kSyncFlushBytes), 0, rawSize };
     chunk.size = qsizetype(
         libdeflate_deflate_compress(compressor.get(), raw, size_t(rawSize), chunk.data.get(), size_t(bound)));
     if (chunk.size == 0)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/engine/large_buffer.h"
+
 #include <QtGlobal>
 
-#include <memory>
 #include <vector>
 
 // One zlib stream made of chunks compressed independently (on different threads) and
@@ -29,11 +30,11 @@ struct DeflateMethod {
 // Noisy rows: as small as any level of any library there, several times faster.
 inline constexpr DeflateMethod kNoisyDeflate { DeflateMethod::Library::IsaL, 1 };
 // Smooth rows, chosen from the measurements in bench/README.md: the fastest method whose
-// file stays within a few per cent of the smallest default writer's.
-inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::Libdeflate, 6 };
+// file is no larger than the smallest default writer's (libdeflate 6 is 3 % larger).
+inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::Libdeflate, 7 };
 
 struct DeflateChunk {
-    std::unique_ptr<uchar[]> data;
+    LargeBuffer data;
     qsizetype size = 0; // compressed bytes in data
     qsizetype rawSize = 0;
     quint32 adler32 = 1; // of the raw bytes

@@ -21,23 +21,6 @@ class TestDisplayImage : public QObject {
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }
-    // The JPEG with an EXIF block telling readers to turn it by `orientation` (1 to 8).
-    static QByteArray withOrientation(const QByteArray &jpeg, int orientation)
-    {
-        QByteArray tiff("MM\0\x2A\0\0\0\x08", 8); // big-endian, first directory at 8
-        tiff += QByteArray("\0\x01", 2); // one entry:
-        tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, one SHORT,
-        tiff += char(0);
-        tiff += char(orientation);
-        tiff += QByteArray(2, '\0'); // padded to four bytes,
-        tiff += QByteArray(4, '\0'); // and no next directory.
-        const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-        const int length = int(payload.size()) + 2;
-        QByteArray segment("\xFF\xE1", 2);
-        segment += char(length >> 8);
-        segment += char(length & 0xFF);
-        return jpeg.left(2) + segment + payload + jpeg.mid(2);
-    }
     static bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qBlue(pixel) < 60; }
     static bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60; }
 

@@ -3,7 +3,10 @@
 #include "core/engine/watermark_error.h"
 #include "test_images.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <QPainter>
 #include <QTest>
 #include <QtConcurrent>
 #include <QtEndian>
@@ -11,6 +14,7 @@
 namespace {
 using TestImages::encode;
 using TestImages::noise;
+using TestImages::withOrientation;
 
 quint32 crc32(const QByteArray &data)
 {
@@ -244,6 +248,36 @@ private slots:
         QFETCH(QByteArray, format);
         const QImage source = noise(33, 17);
         QCOMPARE(loadImage(encode(source, format)).convertToFormat(QImage::Format_RGB32), source);
+    }
+
+    // Colour JPEGs and PNGs with transparency are decoded into memory of the loader's own;
+    // the pixels are Qt's, turned upright, whatever the path.
+    void decodesTheSamePixelsAsQt_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // Large enough for buffers of whole huge pages.
+        const QImage photo = noise(1200, 700);
+        QTest::newRow("colour JPEG") << encode(photo, "jpeg");
+        QTest::newRow("colour JPEG, EXIF orientation 6") << withOrientation(encode(photo, "jpeg"), 6);
+        QTest::newRow("grey JPEG") << encode(photo.convertToFormat(QImage::Format_Grayscale8), "jpeg");
+        QTest::newRow("PNG with transparency") << encode(noise(1200, 700, QImage::Format_ARGB32), "png");
+        QTest::newRow("small JPEG") << encode(noise(5, 3), "jpeg");
+    }
+    void decodesTheSamePixelsAsQt()
+    {
+        QFETCH(QByteArray, bytes);
+        QImage loaded = loadImage(bytes);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QImage expected = reader.read();
+        QVERIFY(!expected.isNull());
+        QCOMPARE(loaded, expected);
+        // Painted on and copied like a canvas, then dropped: the memory's owner is right.
+        const QImage before = loaded.copy();
+        QPainter(&loaded).fillRect(0, 0, 2, 2, Qt::white);
+        QCOMPARE(before, expected);
+        QCOMPARE(QColor(loaded.pixel(1, 1)), QColor(Qt::white));
     }
 
     // 36 megapixels of 32-bit pixels exceed Qt's default allocation limit of 128 MB.
