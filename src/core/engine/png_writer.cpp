@@ -255,18 +255,18 @@ private:
 };
 
 // One band of rows, filtered as measured or as forced, compressed into a chunk of the
-// image's zlib stream. The band's first rows tell noise from smooth content, and for
-// smooth content whether filtering pays: the rest of the band is filtered only when it
-// does.
+// image's zlib stream at `out`, which has room for deflateChunkBound() of the band's raw
+// bytes. The band's first rows tell noise from smooth content, and for smooth content
+// whether filtering pays: the rest of the band is filtered only when it does.
 DeflateChunk encodeBand(const QImage &image, bool withAlpha, int firstRow, int endRow, bool last,
-    const PngEncoding &encoding, RowBuffers &buffers)
+    const PngEncoding &encoding, RowBuffers &buffers, uchar *out)
 {
     const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
     const qsizetype rawSize = rowBytes * (endRow - firstRow);
     if (encoding.rows == PngRows::Unfiltered) {
         const RowBuffers::Lease unfiltered(buffers);
         copyRows(image, withAlpha, firstRow, endRow, unfiltered.get());
-        return deflateChunk(unfiltered.get(), rawSize, encoding.method.value_or(kSmoothDeflate), last);
+        return deflateChunk(unfiltered.get(), rawSize, encoding.method.value_or(kSmoothDeflate), last, out);
     }
 
     const int sampleEnd = std::min(endRow, firstRow + int(std::max(qsizetype(1), kTrialBytes / rowBytes)));
@@ -278,15 +278,16 @@ DeflateChunk encodeBand(const QImage &image, bool withAlpha, int firstRow, int e
     if (!encoding.rows && !noisy) {
         // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate,
         // filtered ones on a plain photo. The fastest method on the sample ranks the two
-        // as slower ones do on the whole band, for a small part of their time.
+        // as slower ones do on the whole band, for a small part of their time. The trials
+        // are written where the band's chunk goes.
         const RowBuffers::Lease unfiltered(buffers);
         copyRows(image, withAlpha, firstRow, endRow, unfiltered.get());
-        if (deflateChunk(unfiltered.get(), sampleSize, kNoisyDeflate, false).size
-            < deflateChunk(filtered.get(), sampleSize, kNoisyDeflate, false).size)
-            return deflateChunk(unfiltered.get(), rawSize, method, last);
+        if (deflateChunk(unfiltered.get(), sampleSize, kNoisyDeflate, false, out).size
+            < deflateChunk(filtered.get(), sampleSize, kNoisyDeflate, false, out).size)
+            return deflateChunk(unfiltered.get(), rawSize, method, last, out);
     }
     filterRows(image, withAlpha, sampleEnd, endRow, filtered.get() + sampleSize);
-    return deflateChunk(filtered.get(), rawSize, method, last);
+    return deflateChunk(filtered.get(), rawSize, method, last, out);
 }
 
 // The colour space as a PNG chunk's type and data: sRGB, an ICC profile, or nothing.
@@ -306,12 +307,12 @@ ColorChunk colorChunk(const QColorSpace &colorSpace)
         return {};
     // Profile name, its terminator, compression method 0 (zlib), the compressed profile.
     QByteArray data = QByteArrayLiteral("ICC profile") + QByteArray(2, '\0');
-    std::vector<DeflateChunk> compressed;
-    compressed.push_back(deflateChunk(reinterpret_cast<const uchar *>(profile.constData()), profile.size(),
-        DeflateMethod { DeflateMethod::Library::Libdeflate, 9 }, true));
     const qsizetype prefix = data.size();
-    data.resize(prefix + zlibStreamSize(compressed));
-    writeZlibStream(compressed, reinterpret_cast<uchar *>(data.data()) + prefix);
+    data.resize(prefix + kZlibHeaderSize + deflateChunkBound(profile.size()) + kZlibTrailerSize);
+    auto *stream = reinterpret_cast<uchar *>(data.data()) + prefix;
+    const std::vector<DeflateChunk> compressed { deflateChunk(reinterpret_cast<const uchar *>(profile.constData()),
+        profile.size(), DeflateMethod { DeflateMethod::Library::Libdeflate, 9 }, true, stream + kZlibHeaderSize) };
+    data.resize(prefix + joinZlibStream(compressed, stream));
     return { "iCCP", data };
 }
 
@@ -337,23 +338,29 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
         ? encoding.rowsPerBand
         : int(std::clamp(kPngBandBytes / rowBytes, qsizetype(1), qsizetype(height)));
     const int bandCount = (height + rowsPerBand - 1) / rowsPerBand;
+    const ColorChunk color = colorChunk(image.colorSpace());
+
+    // The file is written in place: its chunks before the image data, then each band
+    // compressed into its own stretch of the buffer, sized for the worst case, and
+    // finally the bands moved together behind the zlib header.
+    constexpr qsizetype chunkOverhead = 12; // length, type, CRC
+    const qsizetype colorSize = color.type ? chunkOverhead + color.data.size() : 0;
+    const qsizetype idatStart = qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize;
+    const qsizetype bandBound = deflateChunkBound(rowBytes * rowsPerBand);
+    QByteArray png;
+    png.resize(idatStart + 8 + kZlibHeaderSize + bandBound * bandCount + kZlibTrailerSize + chunkOverhead);
+    preferHugePages(png.data(), png.size());
+    auto *out = reinterpret_cast<uchar *>(png.data());
+    uchar *firstBand = out + idatStart + 8 + kZlibHeaderSize;
+
     std::vector<DeflateChunk> chunks(static_cast<size_t>(bandCount));
     RowBuffers rowBuffers(rowBytes * rowsPerBand);
     runOnIdleThreads(bandCount, [&](int band) {
         const int firstRow = band * rowsPerBand;
         const int endRow = std::min(height, firstRow + rowsPerBand);
-        chunks[size_t(band)] = encodeBand(image, withAlpha, firstRow, endRow, endRow == height, encoding, rowBuffers);
+        chunks[size_t(band)] = encodeBand(
+            image, withAlpha, firstRow, endRow, endRow == height, encoding, rowBuffers, firstBand + bandBound * band);
     });
-    const ColorChunk color = colorChunk(image.colorSpace());
-
-    constexpr qsizetype chunkOverhead = 12; // length, type, CRC
-    const qsizetype idatSize = zlibStreamSize(chunks);
-    const qsizetype colorSize = color.type ? chunkOverhead + color.data.size() : 0;
-    QByteArray png;
-    png.resize(
-        qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize + chunkOverhead + idatSize + chunkOverhead);
-    preferHugePages(png.data(), png.size());
-    auto *out = reinterpret_cast<uchar *>(png.data());
 
     std::memcpy(out, kSignature.data(), kSignature.size());
     uchar *chunk = out + kSignature.size();
@@ -369,9 +376,11 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
         std::memcpy(chunk + 8, color.data.constData(), size_t(color.data.size()));
         chunk += finishChunk(chunk, color.type, color.data.size());
     }
-    writeZlibStream(chunks, chunk + 8);
-    chunk += finishChunk(chunk, "IDAT", idatSize);
-    finishChunk(chunk, "IEND", 0);
+    chunk += finishChunk(chunk, "IDAT", joinZlibStream(chunks, chunk + 8));
+    chunk += finishChunk(chunk, "IEND", 0);
+    png.truncate(chunk - out);
+    // Gives back the worst case's room; for a buffer of its own, without copying.
+    png.squeeze();
     return png;
 }
 } // namespace

@@ -18,8 +18,10 @@
 
 namespace {
 // Memory per pixel beyond the decoded photo: the canvas it is converted into while
-// stamping; and for encoding, the filtered rows, the compressor's output bound and the
-// final copy of the PNG.
+// stamping; and for encoding, the PNG writer's file buffer, sized for rows that do not
+// compress at all (up to 4.6 bytes per pixel), with its rows in flight. The encoding
+// figure stays at the one from before the writer compressed in place, which also covers
+// the JPEG and WebP writers, not measured separately.
 constexpr int kStampingBytesPerPixel = 4;
 constexpr qint64 kEncodingBytesPerPixel = 12;
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/engine/large_buffer.h"
-
 #include <QtGlobal>
 
 #include <vector>
@@ -33,18 +31,29 @@ inline constexpr DeflateMethod kNoisyDeflate { DeflateMethod::Library::IsaL, 1 }
 // file is no larger than the smallest default writer's (libdeflate 6 is 3 % larger).
 inline constexpr DeflateMethod kSmoothDeflate { DeflateMethod::Library::Libdeflate, 7 };
 
+// A compressed chunk inside the caller's buffer.
 struct DeflateChunk {
-    LargeBuffer data;
-    qsizetype size = 0; // compressed bytes in data
+    uchar *data = nullptr;
+    qsizetype size = 0; // compressed bytes at data
     qsizetype rawSize = 0;
     quint32 adler32 = 1; // of the raw bytes
 };
 
-// Compresses `rawSize` bytes; `last` ends the stream there. Throws std::bad_alloc when
-// memory runs out and std::runtime_error when the compressor fails.
-DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, const DeflateMethod &method, bool last);
+// The most bytes deflateChunk() writes for `rawSize` bytes, whatever the method.
+qsizetype deflateChunkBound(qsizetype rawSize);
 
-// The size of the joined stream: zlib header, the chunks, Adler-32.
-qsizetype zlibStreamSize(const std::vector<DeflateChunk> &chunks);
-// Writes the joined stream, zlibStreamSize() bytes, to `out`.
-void writeZlibStream(const std::vector<DeflateChunk> &chunks, uchar *out);
+// Compresses `rawSize` bytes into `out`, which has room for deflateChunkBound(rawSize)
+// bytes; `last` ends the stream there. Throws std::bad_alloc when memory runs out and
+// std::runtime_error when the compressor fails.
+DeflateChunk deflateChunk(const uchar *raw, qsizetype rawSize, const DeflateMethod &method, bool last, uchar *out);
+
+// Bytes the joined stream adds around its chunks: the zlib header before them, the
+// Adler-32 after.
+inline constexpr qsizetype kZlibHeaderSize = 2;
+inline constexpr qsizetype kZlibTrailerSize = 4;
+
+// Joins the chunks, in order, into one zlib stream starting at `out`, and returns its size.
+// The chunks may lie in the same buffer, each at or after the place it moves to: at
+// `out + kZlibHeaderSize` or later for the first, after the previous one's bound for the
+// others.
+qsizetype joinZlibStream(const std::vector<DeflateChunk> &chunks, uchar *out);

@@ -110,6 +110,13 @@ private slots:
         QTest::newRow("RGBA, libdeflate, bands of three")
             << noise(33, 40, QImage::Format_ARGB32) << 6 << PngEncoding { libdeflate, PngRows::Filtered, 3 };
         QTest::newRow("RGBA, zlib, odd bands") << noise(77, 130, QImage::Format_ARGB32) << 6 << zlib;
+        // Rows that do not compress at all fill each band's room to its bound.
+        QTest::newRow("RGBA noise, unfiltered, zlib, one row per band")
+            << noise(200, 31, QImage::Format_ARGB32) << 6 << PngEncoding { zlib.method, PngRows::Unfiltered, 1 };
+        QTest::newRow("RGBA noise, unfiltered, libdeflate, one row per band")
+            << noise(200, 31, QImage::Format_ARGB32) << 6 << PngEncoding { libdeflate, PngRows::Unfiltered, 1 };
+        QTest::newRow("RGBA noise, unfiltered, ISA-L, one row per band")
+            << noise(200, 31, QImage::Format_ARGB32) << 6 << PngEncoding { kNoisyDeflate, PngRows::Unfiltered, 1 };
         QTest::newRow("RGB, one row per band, unfiltered") << shiftedTexture(97, 45) << 2 << unfiltered;
         QTest::newRow("RGB, smaller than one band") << shiftedTexture(120, 5) << 2 << PngEncoding { {}, {}, 64 };
         QTest::newRow("opaque image with an alpha channel")
