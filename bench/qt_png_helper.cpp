@@ -47,7 +47,8 @@ int main(int argc, char *argv[])
         using Library = DeflateMethod::Library;
         const DeflateMethod methods[] = { { Library::IsaL, 1 }, { Library::IsaL, 2 }, { Library::IsaL, 3 },
             { Library::Zlib, 1 }, { Library::Zlib, 3 }, { Library::Zlib, 4 }, { Library::Zlib, 5 },
-            { Library::Zlib, 6 }, { Library::Zlib, 7 }, { Library::Libdeflate, 4 }, { Library::Libdeflate, 6 } };
+            { Library::Zlib, 6 }, { Library::Zlib, 7 }, { Library::Libdeflate, 4 }, { Library::Libdeflate, 6 },
+            { Library::Libdeflate, 7 } };
         const auto measure = [&](const char *name, const PngEncoding &encoding) {
             QElapsedTimer timer;
             timer.start();
