@@ -42,13 +42,17 @@ LargeBuffer allocateLargeBuffer(qsizetype size)
 void preferHugePages(void *data, qsizetype size)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t end = (begin + std::uintptr_t(size)) / kHugePage * kHugePage;
+    if (size < kHugePage) // no whole huge page inside
+        return;
+    auto *const begin = static_cast<uchar *>(data);
+    const auto misalignment
+        = [](const uchar *at) { return qsizetype(reinterpret_cast<std::uintptr_t>(at) % kHugePage); };
+    uchar *const first = misalignment(begin) == 0 ? begin : begin + (kHugePage - misalignment(begin));
+    uchar *const end = begin + size - misalignment(begin + size);
     // Only advice: where the kernel has no transparent huge pages, it answers EINVAL and
     // the memory stays in ordinary pages.
     if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+        madvise(first, size_t(end - first), MADV_HUGEPAGE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);
