@@ -255,11 +255,11 @@ private:
 };
 
 // One band of rows, filtered as measured or as forced, compressed into a chunk of the
-// image's zlib stream at `out`, which has room for deflateChunkBound() of the band's raw
-// bytes. The band's first rows tell noise from smooth content, and for smooth content
+// image's zlib stream at `out`, which has `room` for at least deflateChunkBound() of the
+// band's raw bytes. The band's first rows tell noise from smooth content, and for smooth content
 // whether filtering pays: the rest of the band is filtered only when it does.
 DeflateChunk encodeBand(const QImage &image, bool withAlpha, int firstRow, int endRow, bool last,
-    const PngEncoding &encoding, RowBuffers &buffers, uchar *out)
+    const PngEncoding &encoding, RowBuffers &buffers, uchar *out, qsizetype room)
 {
     const qsizetype rowBytes = qsizetype(image.width()) * (withAlpha ? 4 : 3) + 1;
     const qsizetype rawSize = rowBytes * (endRow - firstRow);
@@ -275,6 +275,10 @@ DeflateChunk encodeBand(const QImage &image, bool withAlpha, int firstRow, int e
     const bool noisy = double(filterRows(image, withAlpha, firstRow, sampleEnd, filtered.get())) / double(sampleSize)
         >= kNoisyMeanCost;
     const DeflateMethod method = encoding.method.value_or(noisy ? kNoisyDeflate : kSmoothDeflate);
+    // A noisy band's chunk fills most of its room: huge pages. A smooth one's fills a
+    // tenth of it, which in huge pages would hold whole megabytes of nothing.
+    if (noisy)
+        preferHugePages(out, room);
     if (!encoding.rows && !noisy) {
         // Smooth rows: unfiltered rows win where a stamp's repeated copies dominate,
         // filtered ones on a plain photo. The fastest method on the sample ranks the two
@@ -346,20 +350,28 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
     constexpr qsizetype chunkOverhead = 12; // length, type, CRC
     const qsizetype colorSize = color.type ? chunkOverhead + color.data.size() : 0;
     const qsizetype idatStart = qsizetype(kSignature.size()) + chunkOverhead + 13 + colorSize;
-    const qsizetype bandBound = deflateChunkBound(rowBytes * rowsPerBand);
+    // Stretches of a few megabytes start on huge page boundaries and span whole huge pages,
+    // so that a noisy band's can have them.
+    const qsizetype chunkBound = deflateChunkBound(rowBytes * rowsPerBand);
+    const bool hugeStretches = chunkBound >= kHugePageSize;
+    const qsizetype bandBound
+        = hugeStretches ? (chunkBound + kHugePageSize - 1) / kHugePageSize * kHugePageSize : chunkBound;
+    const qsizetype alignmentRoom = hugeStretches ? kHugePageSize : 0;
     QByteArray png;
-    png.resize(idatStart + 8 + kZlibHeaderSize + bandBound * bandCount + kZlibTrailerSize + chunkOverhead);
-    preferHugePages(png.data(), png.size());
+    png.resize(
+        idatStart + 8 + kZlibHeaderSize + alignmentRoom + bandBound * bandCount + kZlibTrailerSize + chunkOverhead);
     auto *out = reinterpret_cast<uchar *>(png.data());
     uchar *firstBand = out + idatStart + 8 + kZlibHeaderSize;
+    if (hugeStretches && hugePageMisalignment(firstBand) != 0)
+        firstBand += kHugePageSize - hugePageMisalignment(firstBand);
 
     std::vector<DeflateChunk> chunks(static_cast<size_t>(bandCount));
     RowBuffers rowBuffers(rowBytes * rowsPerBand);
     runOnIdleThreads(bandCount, [&](int band) {
         const int firstRow = band * rowsPerBand;
         const int endRow = std::min(height, firstRow + rowsPerBand);
-        chunks[size_t(band)] = encodeBand(
-            image, withAlpha, firstRow, endRow, endRow == height, encoding, rowBuffers, firstBand + bandBound * band);
+        chunks[size_t(band)] = encodeBand(image, withAlpha, firstRow, endRow, endRow == height, encoding, rowBuffers,
+            firstBand + bandBound * band, bandBound);
     });
 
     std::memcpy(out, kSignature.data(), kSignature.size());

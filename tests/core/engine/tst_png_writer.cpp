@@ -126,6 +126,10 @@ private slots:
         QTest::newRow("RGBA, one row per band, unfiltered") << noise(33, 17, QImage::Format_ARGB32) << 6 << unfiltered;
         QTest::newRow("premultiplied, chosen per band")
             << noise(64, 64, QImage::Format_ARGB32_Premultiplied) << 6 << PngEncoding { {}, {}, 10 };
+        // Bands of several megabytes, each compressed in a stretch of whole huge pages.
+        QTest::newRow("large RGB noise, chosen per band")
+            << noise(1500, 2000, QImage::Format_RGB32) << 2 << PngEncoding {};
+        QTest::newRow("large smooth RGB, chosen per band") << shiftedTexture(1500, 2000) << 2 << PngEncoding {};
         QTest::newRow("grey") << noise(31, 9, QImage::Format_Grayscale8) << 2 << fast;
         QTest::newRow("single pixel") << noise(1, 1, QImage::Format_RGB32) << 2 << thorough;
         QTest::newRow("single column, bands of two")
