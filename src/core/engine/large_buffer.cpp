@@ -24,17 +24,26 @@ LargeBuffer allocateLargeBuffer(qsizetype size)
             throw std::bad_alloc();
         return LargeBuffer(data);
     }
-    const qsizetype rounded = (size + kHugePageSize - 1) / kHugePageSize * kHugePageSize;
-    auto *data = static_cast<uchar *>(std::aligned_alloc(size_t(kHugePageSize), size_t(rounded)));
+    auto *data = static_cast<uchar *>(std::aligned_alloc(size_t(kHugePageSize), size_t(roundUpToHugePages(size))));
     if (!data)
         throw std::bad_alloc();
     preferHugePages(data, size);
     return LargeBuffer(data);
 }
 
-qsizetype hugePageMisalignment(const void *at)
+namespace {
+qsizetype hugePageMisalignment(const uchar *at)
 {
     return qsizetype(reinterpret_cast<std::uintptr_t>(at) % std::uintptr_t(kHugePageSize));
+}
+} // namespace
+
+qsizetype roundUpToHugePages(qsizetype size) { return (size + kHugePageSize - 1) / kHugePageSize * kHugePageSize; }
+
+uchar *alignToHugePage(uchar *at)
+{
+    const qsizetype misalignment = hugePageMisalignment(at);
+    return misalignment == 0 ? at : at + (kHugePageSize - misalignment);
 }
 
 void preferHugePages(void *data, qsizetype size)
@@ -43,8 +52,7 @@ void preferHugePages(void *data, qsizetype size)
     if (size < kHugePageSize) // no whole huge page inside
         return;
     auto *const begin = static_cast<uchar *>(data);
-    const qsizetype headMisalignment = hugePageMisalignment(begin);
-    uchar *const first = headMisalignment == 0 ? begin : begin + (kHugePageSize - headMisalignment);
+    uchar *const first = alignToHugePage(begin);
     uchar *const end = begin + size - hugePageMisalignment(begin + size);
     // Only advice: where the kernel has no transparent huge pages, it answers EINVAL and
     // the memory stays in ordinary pages.

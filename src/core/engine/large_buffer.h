@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/constants/byte_sizes.h"
+
 #include <QtGlobal>
 
 #include <memory>
 
-// Memory for the engine's big buffers: rows of a photo, compressed chunks, the encoded
-// file. Buffers of a few megabytes or more are aligned to, and on Linux backed by,
-// transparent huge pages where the system offers them, so that tens of megabytes cost a
-// few dozen page faults instead of thousands (bench/README.md).
 // The huge page size of x86-64 and of most ARM64 kernels.
-inline constexpr qsizetype kHugePageSize = qsizetype(2) * 1024 * 1024;
+inline constexpr qsizetype kHugePageSize = 2 * kMebibyte;
 
+// Memory for the engine's big buffers: a decoded photo, rows of it. Buffers of a few
+// megabytes or more are aligned to, and on Linux backed by, transparent huge pages where
+// the system offers them, so that tens of megabytes cost a few dozen page faults instead
+// of thousands (bench/README.md).
 struct LargeBufferDeleter {
     void operator()(uchar *data) const noexcept;
 };
@@ -25,5 +27,8 @@ LargeBuffer allocateLargeBuffer(qsizetype size);
 // pages already in place stay as they are. Nothing happens where there are no huge pages.
 void preferHugePages(void *data, qsizetype size);
 
-// How far `at` is past the last huge page boundary.
-qsizetype hugePageMisalignment(const void *at);
+// `size` rounded up to whole huge pages.
+qsizetype roundUpToHugePages(qsizetype size);
+// The first huge page boundary at or after `at`, which must lie less than a huge page
+// before the end of its buffer.
+uchar *alignToHugePage(uchar *at);

@@ -354,16 +354,14 @@ QByteArray encode(const QImage &source, const PngEncoding &encoding)
     // so that a noisy band's can have them.
     const qsizetype chunkBound = deflateChunkBound(rowBytes * rowsPerBand);
     const bool hugeStretches = chunkBound >= kHugePageSize;
-    const qsizetype bandBound
-        = hugeStretches ? (chunkBound + kHugePageSize - 1) / kHugePageSize * kHugePageSize : chunkBound;
+    const qsizetype bandBound = hugeStretches ? roundUpToHugePages(chunkBound) : chunkBound;
     const qsizetype alignmentRoom = hugeStretches ? kHugePageSize : 0;
     QByteArray png;
     png.resize(
         idatStart + 8 + kZlibHeaderSize + alignmentRoom + bandBound * bandCount + kZlibTrailerSize + chunkOverhead);
     auto *out = reinterpret_cast<uchar *>(png.data());
-    uchar *firstBand = out + idatStart + 8 + kZlibHeaderSize;
-    if (hugeStretches && hugePageMisalignment(firstBand) != 0)
-        firstBand += kHugePageSize - hugePageMisalignment(firstBand);
+    uchar *const streamStart = out + idatStart + 8 + kZlibHeaderSize;
+    uchar *const firstBand = hugeStretches ? alignToHugePage(streamStart) : streamStart;
 
     std::vector<DeflateChunk> chunks(static_cast<size_t>(bandCount));
     RowBuffers rowBuffers(rowBytes * rowsPerBand);
