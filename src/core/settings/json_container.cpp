@@ -72,6 +72,19 @@ void JsonContainer::load()
 
     const FileReadResult main = readBoundedFile(m_mainPath, kMaxContainerFileBytes);
     if (main.status == FileReadStatus::Missing || (main.ok() && main.bytes.isEmpty())) {
+        // A main file lost or emptied (a crash mid-write on a file system that does not
+        // order data before names, a sync tool, a user clearing it) beside a good backup:
+        // the backup holds the user's choice. It is taken into memory only; both files
+        // stay as they are until a setting changes.
+        QString backupReason;
+        if (const auto backup = readObject(m_backupPath, &backupReason)) {
+            m_content = *backup;
+            printWarningLog(QStringLiteral("settings file %1, restored from backup: %2")
+                                .arg(main.ok() ? QStringLiteral("empty") : QStringLiteral("missing"), m_backupPath));
+            return;
+        }
+        // A first run: the main file starts as an empty object. An empty main file holds
+        // nothing to lose.
         writeAtomically(m_mainPath, QJsonDocument(m_content).toJson(QJsonDocument::Compact));
         return;
     }

@@ -14,7 +14,9 @@
 // The files are the user's: opening never fails and never changes a file it cannot
 // use. A main file that is malformed, not a JSON object, unreadable, too large or not a
 // regular file is left as it is and the content comes from the backup, or starts empty;
-// only the first write after that moves the damaged file aside (to "<name>.gs.damaged")
+// A main file that is missing or empty beside a usable backup is restored from the
+// backup in memory only, writing neither file. Only the first write after a damaged main
+// file moves it aside (to "<name>.gs.damaged")
 // before writing a new one, so its bytes are never lost. A folder that cannot be created
 // or files that cannot be written keep the content in memory for the run. Every such
 // case is logged.

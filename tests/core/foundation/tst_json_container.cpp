@@ -104,6 +104,62 @@ private slots:
         QCOMPARE(readFile(container.backupFilePath()), readFile(container.mainFilePath()));
     }
 
+    // A main file that is gone or empty beside a good backup: the backup's content, and
+    // neither file is touched until a setting changes.
+    void missingOrEmptyMainFileIsRestoredFromTheBackup_data()
+    {
+        QTest::addColumn<bool>("mainExists");
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty main, good backup")
+            << true << QByteArray("{\"themeMode\":\"dark\"}") << QStringLiteral("dark");
+        QTest::newRow("missing main, good backup")
+            << false << QByteArray("{\"themeMode\":\"light\"}") << QStringLiteral("light");
+    }
+    void missingOrEmptyMainFileIsRestoredFromTheBackup()
+    {
+        QFETCH(bool, mainExists);
+        QFETCH(QByteArray, backup);
+        QFETCH(QString, expected);
+        QTemporaryDir root;
+        const QString mainPath = root.filePath(QStringLiteral("Quillmar.gs"));
+        if (mainExists)
+            writeFile(mainPath, QByteArray());
+        writeFile(root.filePath(QStringLiteral("Quillmar.bak")), backup);
+        {
+            JsonContainer container(QStringLiteral("Quillmar"), root.path());
+            QCOMPARE(container.read(QStringLiteral("themeMode")).toString(), expected);
+            container.waitForWrites();
+            QCOMPARE(QFileInfo::exists(mainPath), mainExists);
+            QCOMPARE(readFile(mainPath), QByteArray());
+            QCOMPARE(readFile(container.backupFilePath()), backup);
+        }
+        // A restart still finds the backup's choice.
+        JsonContainer reopened(QStringLiteral("Quillmar"), root.path());
+        QCOMPARE(reopened.read(QStringLiteral("themeMode")).toString(), expected);
+
+        // A change writes both files whole, nothing set aside.
+        reopened.write(QStringLiteral("other"), 1);
+        reopened.waitForWrites();
+        QCOMPARE(storedMode(mainPath), expected);
+        QCOMPARE(readFile(reopened.backupFilePath()), readFile(mainPath));
+        QVERIFY(!QFileInfo::exists(mainPath + QStringLiteral(".damaged")));
+    }
+
+    // An empty main file with nothing to restore from holds nothing to lose: it becomes
+    // the empty object, and the unusable backup is left as it is.
+    void emptyMainFileWithoutUsableBackupStartsEmpty()
+    {
+        QTemporaryDir root;
+        writeFile(root.filePath(QStringLiteral("Quillmar.gs")), QByteArray());
+        writeFile(root.filePath(QStringLiteral("Quillmar.bak")), "{broken");
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        QVERIFY(container.read(QStringLiteral("themeMode")).isUndefined());
+        container.waitForWrites();
+        QCOMPARE(readFile(container.mainFilePath()), QByteArray("{}"));
+        QCOMPARE(readFile(container.backupFilePath()), QByteArray("{broken"));
+    }
+
     // A file set aside earlier is never replaced by a later one.
     void aSecondDamagedFileIsKeptBesideTheFirst()
     {
