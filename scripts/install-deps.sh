@@ -18,6 +18,9 @@ PACKAGES=(
     fonts-wqy-microhei fonts-dejavu-core
     # Tests: PNG validation and a real X server for window tests.
     pngcheck xvfb xauth
+    # Saving onto FUSE folders (phones, network shares) is tested through a bindfs mount
+    # and a FAT image mounted with fusefat (no hard links, no rename without replacing).
+    bindfs fuse3 fusefat dosfstools
     # Desktop integration: icons drawn and man pages written at build time; the installed
     # tree checked by the tests; Qt's own texts in Italian and Chinese.
     librsvg2-bin help2man desktop-file-utils appstream man-db bash-completion zsh fish
