@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "cli/argument_bytes.h"
 #include "cli/stamp_options.h"
 #include "cli/stamp_runner.h"
 #include "cli/terminal_text.h"
@@ -6,26 +7,36 @@
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
-// Fonts need a QGuiApplication, and that needs a platform; a command-line tool must also
-// work on a server without a display.
-void useOffscreenPlatformWhenHeadless()
+// A command-line tool must work wherever a shell does: over ssh, in a tmux session whose
+// display is long gone, on a server. Fonts need a QGuiApplication and that needs a
+// platform; the offscreen one never talks to a display, so DISPLAY, WAYLAND_DISPLAY or
+// a QT_QPA_PLATFORM meant for the user's desktop apps cannot abort it. A platform theme
+// plugin (gtk3, a desktop's own) could still open the display, and the stamp needs none.
+void neverNeedADisplay()
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
 }
 
-// Every line may carry a file name or an argument the user typed.
-void printLine(FILE *stream, const QString &line)
+// Every line may carry a file name or an argument the user typed. Once a stream's reader
+// has gone (`| head -1`), the stream is dropped and the batch goes on: the photos still
+// matter, and the exit status still tells whether they were written.
+bool printLine(FILE *stream, const QString &line)
 {
-    std::fputs(qUtf8Printable(escapeControlCharacters(line)), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    static bool lost[2] = { false, false };
+    bool &streamLost = lost[stream == stderr ? 1 : 0];
+    if (streamLost)
+        return false;
+    const QByteArray text = escapeControlCharacters(line).toUtf8() + '\n';
+    streamLost = std::fwrite(text.constData(), 1, size_t(text.size()), stream) != size_t(text.size())
+        || std::fflush(stream) != 0;
+    if (streamLost)
+        std::clearerr(stream);
+    return !streamLost;
 }
 
 constexpr int kUsageError = 2;
@@ -33,18 +44,26 @@ constexpr int kUsageError = 2;
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatformWhenHeadless();
-    QGuiApplication app(argc, argv);
+    neverNeedADisplay();
+    // A closed pipe is a failed write, not the end of the batch.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Taken before Qt sees them: Qt decodes arguments lossily, and file names are bytes.
+    const QStringList arguments = decodeArguments(argc, argv);
+    // Qt sees no arguments: "-platform" or "-display" must not bring a display back.
+    int qtArgumentCount = 1;
+    QGuiApplication app(qtArgumentCount, argv);
     initApp();
 
-    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+    const ParsedCommandLine parsed = parseCommandLine(arguments);
     switch (parsed.action) {
-    case ParsedCommandLine::Action::Help:
-        std::fputs(qUtf8Printable(parsed.message), stdout);
-        return 0;
+    case ParsedCommandLine::Action::Help: {
+        const QByteArray help = parsed.message.toUtf8();
+        const bool written = std::fwrite(help.constData(), 1, size_t(help.size()), stdout) == size_t(help.size())
+            && std::fflush(stdout) == 0;
+        return written ? 0 : 1;
+    }
     case ParsedCommandLine::Action::Version:
-        printLine(stdout, QStringLiteral("quillmar-stamp %1").arg(appVersion()));
-        return 0;
+        return printLine(stdout, QStringLiteral("quillmar-stamp %1").arg(appVersion())) ? 0 : 1;
     case ParsedCommandLine::Action::UsageError:
         printLine(stderr, QStringLiteral("quillmar-stamp: %1").arg(parsed.message));
         printLine(stderr, QStringLiteral("Try 'quillmar-stamp --help' for more information."));

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "cli/stamp_runner.h"
 
+#include "cli/argument_bytes.h"
 #include "core/concurrency/background_work.h"
 #include "core/engine/new_file_writer.h"
 #include "core/engine/watermark_renderer.h"
 #include "core/io/bounded_file_reader.h"
+#include "core/io/unique_fd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,17 +17,73 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-// Where one photo went, or why it did not.
-NewFileResult stampFile(const StampOptions &options, const QString &path)
+// A path Qt's own file name conversion cannot reach (bytes that are not UTF-8) is opened
+// by its bytes and then named through the descriptor, "/proc/self/fd/N"; every other
+// path is used as it is.
+class ReachablePath {
+public:
+    explicit ReachablePath(const QString &argument, int extraFlags = 0)
+        : m_argument(argument)
+        , m_path(argument)
+    {
+        if (!hasUndecodableBytes(argument))
+            return;
+        // O_PATH: opens nothing, so a named pipe cannot block here; the reader's own
+        // checks see the file the name leads to.
+        m_fd = UniqueFd(::open(encodeArgument(argument).constData(), O_PATH | O_CLOEXEC | extraFlags));
+        if (m_fd.valid())
+            m_path = QStringLiteral("/proc/self/fd/%1").arg(m_fd.get());
+        else
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+
+    QString path() const { return m_path; }
+    QString error() const { return m_error; }
+    // The message or path with the descriptor's name replaced by what the user typed.
+    QString shown(const QString &text) const
+    {
+        return m_path == m_argument ? text : QString(text).replace(m_path, m_argument);
+    }
+
+private:
+    QString m_argument;
+    QString m_path;
+    QString m_error;
+    UniqueFd m_fd;
+};
+
+// The name the result is named after: bytes that are not text become U+FFFD, so that the
+// result's own name is valid UTF-8 whatever the source's was.
+QString sourceName(const QString &argument)
 {
-    FileReadResult read = readPhotoFile(path);
+    QString name = QFileInfo(argument).fileName();
+    uchar byte = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isEscapedByte(name, i, &byte))
+            name[i] = QChar::ReplacementCharacter;
+    }
+    return name;
+}
+
+// Where one photo went, or why it did not.
+NewFileResult stampFile(const StampOptions &options, const QString &outDir, const QString &path)
+{
+    const ReachablePath source(path);
+    if (!source.error().isEmpty())
+        return { {}, source.error() };
+    FileReadResult read = readPhotoFile(source.path());
     if (!read.ok())
-        return { {}, read.error };
+        return { {}, source.shown(read.error) };
     WatermarkParams params;
     params.bytes = std::move(read.bytes);
-    params.name = QFileInfo(path).fileName();
+    params.name = sourceName(path);
     params.text = options.text;
     params.color = options.color;
     params.opacity = options.opacity;
@@ -37,17 +95,38 @@ NewFileResult stampFile(const StampOptions &options, const QString &path)
         const std::optional<ReturnWrapper> result = encodeStamped(stampWatermark(params), params.name, options.format);
         if (!result)
             return { {}, QStringLiteral("the encoder produced no data") };
-        return writeNewFile(options.outDir, result->name, result->bytes);
+        return writeNewFile(outDir, result->name, result->bytes);
     } catch (const std::exception &error) {
         return { {}, QString::fromUtf8(error.what()) };
     }
+}
+
+// Creates the folder and its missing parents from the bytes the user typed.
+bool makeFolder(const QString &folder)
+{
+    if (!hasUndecodableBytes(folder))
+        return QDir().mkpath(folder);
+    const QByteArray bytes = encodeArgument(folder);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash >= 0; slash = bytes.indexOf('/', slash + 1)) {
+        if (::mkdir(bytes.left(slash).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (::mkdir(bytes.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    struct stat status { };
+    return ::stat(bytes.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 } // namespace
 
 int runStamp(const StampOptions &options, const std::function<void(const QString &)> &report)
 {
-    if (!QDir().mkpath(options.outDir)) {
+    if (!makeFolder(options.outDir)) {
         report(QStringLiteral("Cannot create the output folder %1").arg(options.outDir));
+        return 1;
+    }
+    const ReachablePath outDir(options.outDir, O_DIRECTORY);
+    if (!outDir.error().isEmpty()) {
+        report(QStringLiteral("Cannot open the output folder %1: %2").arg(options.outDir, outDir.error()));
         return 1;
     }
 
@@ -67,15 +146,21 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
         pool->start([&] {
             for (int index; (index = next.fetch_add(1)) < total;) {
                 const QString &path = options.files.at(index);
-                const NewFileResult result = stampFile(options, path);
+                const NewFileResult result = stampFile(options, outDir.path(), path);
                 // Progress lines come in the order photos finish, numbered as they do.
                 QMutexLocker lock(&mutex);
                 ++completed;
                 if (!result.ok()) {
                     ++failed;
-                    report(QStringLiteral("[%1/%2] %3: failed: %4").arg(completed).arg(total).arg(path, result.error));
+                    report(QStringLiteral("[%1/%2] %3: failed: %4")
+                               .arg(completed)
+                               .arg(total)
+                               .arg(path, outDir.shown(result.error)));
                 } else if (!options.quiet) {
-                    report(QStringLiteral("[%1/%2] %3 -> %4").arg(completed).arg(total).arg(path, result.path));
+                    report(QStringLiteral("[%1/%2] %3 -> %4")
+                               .arg(completed)
+                               .arg(total)
+                               .arg(path, outDir.shown(result.path)));
                 }
             }
             finished.release();

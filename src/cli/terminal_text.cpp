@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal_text.h"
 
+#include "cli/argument_bytes.h"
+
 namespace {
 // Characters that reorder the text around them when displayed.
 bool isBidiControl(char16_t c)
@@ -18,9 +20,13 @@ QString escapeControlCharacters(const QString &line)
 {
     QString escaped;
     escaped.reserve(line.size());
-    for (const QChar c : line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
         const char16_t code = c.unicode();
-        if (c == QLatin1Char('\\'))
+        uchar byte = 0;
+        if (isEscapedByte(line, i, &byte)) // a byte of a file name that is not text
+            escaped += QLatin1String("\\x") + hex(byte, 2);
+        else if (c == QLatin1Char('\\'))
             escaped += QLatin1String("\\\\");
         else if (c.category() == QChar::Other_Control && code < 0x100)
             escaped += QLatin1String("\\x") + hex(code, 2);

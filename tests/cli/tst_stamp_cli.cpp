@@ -145,6 +145,107 @@ private slots:
         QVERIFY(!run.err.contains(QChar(0x1B)));
     }
 
+    // Where a shell works, the tool works: no display needed whatever the environment
+    // says, a reader that goes away ends the output and not the batch, and every file
+    // name the file system holds (bytes that are not UTF-8, 255-byte names) is stamped
+    // under a name that fits. Each row is a shell line run in a folder holding photo.jpg
+    // and p1.jpg … p9.jpg; "status" is the tool's own exit status.
+    void runsWhereverAShellDoes_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QString>("printed");
+        const QStringList staleDisplays { "DISPLAY=:99", "WAYLAND_DISPLAY=wayland-stale", "QT_QPA_PLATFORM=" };
+        QTest::newRow("help, displays gone") << R"sh("$STAMP" --help)sh" << staleDisplays << 0 << 0 << "--text";
+        QTest::newRow("batch, displays gone")
+            << R"sh("$STAMP" --text x photo.jpg)sh" << staleDisplays << 0 << 1 << "Stamped 1 of 1";
+        QTest::newRow("batch, a desktop's platform and theme asked")
+            << R"sh("$STAMP" --text x photo.jpg)sh"
+            << QStringList { "DISPLAY=:99", "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORMTHEME=gtk3" } << 0 << 1
+            << "Stamped 1 of 1";
+        QTest::newRow("platform asked on the command line")
+            << R"sh("$STAMP" -platform xcb --text x photo.jpg)sh" << staleDisplays << 2 << 0 << "Unknown options";
+        // The first line ends head; the eight lines after it meet a closed pipe.
+        QTest::newRow("output into head -c1")
+            << R"sh({ "$STAMP" --text x p1.jpg p2.jpg p3.jpg p4.jpg p5.jpg p6.jpg p7.jpg p8.jpg p9.jpg 2>&1; )sh"
+               R"sh(echo $? >status; } | head -c1 >/dev/null; exit $(cat status))sh"
+            << QStringList() << 0 << 9 << QString();
+        QTest::newRow("help into a closed pipe")
+            << R"sh({ sleep 1; "$STAMP" --help; echo $? >status; } | true; exit $(cat status))sh" << QStringList() << 1
+            << 0 << QString();
+        QTest::newRow("name with bytes that are not UTF-8")
+            << R"sh(n=$(printf 'ID\377\376card.jpg'); cp photo.jpg "$n" && "$STAMP" --text x "$n"; s=$?; rm "$n"; exit $s)sh"
+            << QStringList() << 0 << 1 << R"sh(ID\xFF\xFEcard.jpg -> )sh";
+        QTest::newRow("missing name with bytes that are not UTF-8")
+            << R"sh("$STAMP" --text x "$(printf 'gone\377.jpg')")sh" << QStringList() << 1 << 0
+            << R"sh(gone\xFF.jpg: failed: No such file)sh";
+        QTest::newRow("output folder with bytes that are not UTF-8")
+            << R"sh(o=$(printf 'out\377'); "$STAMP" --text x -o "$o/inner" photo.jpg && mv "$o/inner"/* . && rm -r "$o")sh"
+            << QStringList() << 0 << 1 << R"sh(out\xFF/inner/photo_)sh";
+        // 251 bytes and ".jpg": the longest name there is, three times in the same second.
+        QTest::newRow("255-byte name, three times")
+            << R"sh(n=$(printf '%0251d' 0 | tr 0 a).jpg; cp photo.jpg "$n" && "$STAMP" --text x "$n" "$n" "$n")sh"
+            << QStringList() << 0 << 3 << "Stamped 3 of 3";
+        QTest::newRow("250-byte name of two-byte letters")
+            << R"sh(n=$(printf '%0125d' 0 | sed 's/0/é/g').jpg; cp photo.jpg "$n" && "$STAMP" --text x "$n" "$n")sh"
+            << QStringList() << 0 << 2 << "Stamped 2 of 2";
+    }
+    void runsWhereverAShellDoes()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, environment);
+        QFETCH(int, status);
+        QFETCH(int, written);
+        QFETCH(QString, printed);
+        QTemporaryDir folder;
+        QImage photo(QSize(64, 48), QImage::Format_RGB32);
+        photo.fill(QColor(120, 140, 160));
+        QVERIFY(photo.save(folder.filePath(QStringLiteral("photo.jpg")), "jpeg"));
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY(QFile::copy(
+                folder.filePath(QStringLiteral("photo.jpg")), folder.filePath(QStringLiteral("p%1.jpg").arg(i))));
+        const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+
+        QProcess shell;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("STAMP"), QStringLiteral(QUILLMAR_STAMP_EXE));
+        for (const QString &variable : environment) {
+            const QString name = variable.section(QLatin1Char('='), 0, 0);
+            const QString value = variable.section(QLatin1Char('='), 1);
+            if (value.isEmpty())
+                variables.remove(name);
+            else
+                variables.insert(name, value);
+        }
+        shell.setProcessEnvironment(variables);
+        shell.setWorkingDirectory(folder.path());
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), script });
+        QVERIFY(shell.waitForFinished(120'000));
+        const QString output = QString::fromUtf8(shell.readAll());
+        QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(shell.exitCode() == status, qPrintable(QStringLiteral("exit %1: ").arg(shell.exitCode()) + output));
+        QVERIFY2(output.contains(printed), qPrintable(output));
+
+        QStringList results = QDir(folder.path()).entryList(QDir::Files);
+        results.removeIf([&before](const QString &name) {
+            return before.contains(name) || name == QLatin1String("status") || !name.contains(QLatin1String("_20"));
+        });
+        QCOMPARE(results.size(), written);
+        for (const QString &name : results) {
+            QVERIFY2(QFile::encodeName(name).size() <= 255, qPrintable(name));
+            QVERIFY2(name.endsWith(QLatin1String(".jpg")), qPrintable(name));
+            QVERIFY(QRegularExpression(QStringLiteral(R"(_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d( \(\d\))?\.jpg$)"))
+                        .match(name)
+                        .hasMatch());
+            QImage stamped;
+            QVERIFY2(stamped.load(folder.filePath(name), "png"), qPrintable(name));
+            QCOMPARE(stamped.size(), photo.size());
+        }
+    }
+
     void usageAndInformation_data()
     {
         QTest::addColumn<QStringList>("arguments");
