@@ -64,9 +64,14 @@ void onMessage(j_common_ptr info, int level)
     if (level >= 0)
         return; // trace messages
     ++info->err->num_warnings;
+    if (!losesPixels(info->err->msg_code))
+        return;
+    // The verdict is in; the rest of the data (a scan repeated a thousand times, say)
+    // need not be read.
     Checker &checker = checkerOf(info);
-    if (!checker.damage && losesPixels(info->err->msg_code))
+    if (!checker.damage)
         checker.damage = messageOf(info);
+    std::longjmp(checker.jump, 1);
 }
 
 void onProgress(j_common_ptr info)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/image_loader.h"
+#include "core/engine/jpeg_data_check.h"
 #include "core/engine/watermark_error.h"
+#include "core/engine/work_cancellation.h"
 #include "test_images.h"
 
 #include <QBuffer>
@@ -13,6 +15,12 @@
 #include <QTest>
 #include <QtConcurrent>
 #include <QtEndian>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 using TestImages::encode;
@@ -168,6 +176,60 @@ QByteArray tiffWithTag(QByteArray tiff, quint16 tag, quint32 value)
     return tiff;
 }
 
+// A grey JPEG coded in `bands` + 1 progressive scans: the DC, then each AC coefficient
+// from 1 to `bands` alone, first its high bits and, when `refined`, then its last bit.
+// Legal however many scans there are; libjpeg's encoder checks the script.
+QByteArray jpegWithScans(const QImage &image, int bands, bool refined)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({ 1, { 0 }, 0, 0, 0, 0 });
+    for (int k = 1; k <= bands; ++k)
+        scans.push_back({ 1, { 0 }, k, k, 0, refined ? 1 : 0 });
+    for (int k = 1; refined && k <= bands; ++k)
+        scans.push_back({ 1, { 0 }, k, k, 1, 0 });
+    if (bands < 63) // the coefficients left, in one scan
+        scans.push_back({ 1, { 0 }, bands + 1, 63, 0, 0 });
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(grey.width());
+    info.image_height = JDIMENSION(grey.height());
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto *row = const_cast<JSAMPROW>(grey.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// A flat picture as lossless WebP: a few hundred bytes for millions of pixels.
+QByteArray flatLosslessWebp(int width, int height)
+{
+    QImage flat(width, height, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100);
+    writer.write(flat);
+    return bytes;
+}
+
 void expectRefusal(const QByteArray &bytes, const QString &reason)
 {
     try {
@@ -295,6 +357,57 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QCOMPARE(loadImage(bytes).size(), QSize(160, 120));
+    }
+
+    // Each progressive scan revisits every block of the picture: past the cap, a file is
+    // refused before Qt's decoder spends seconds on it; below it, decoded as usual.
+    void capsProgressiveScans()
+    {
+        const QImage source = noise(64, 48);
+        const QByteArray within = jpegWithScans(source, 62, false);
+        QCOMPARE(TestImages::jpegScanCount(within), 64);
+        QCOMPARE(loadImage(within).size(), QSize(64, 48));
+        const QByteArray beyond = jpegWithScans(source, 62, true);
+        QVERIFY(TestImages::jpegScanCount(beyond) > kMaxJpegScans);
+        expectRefusal(beyond, QStringLiteral("more than %1 progressive scans").arg(kMaxJpegScans));
+    }
+
+    // Millions of pixels from a file a thousandth of their number: refused from the
+    // header for each format's own bound, while the same picture in a format whose coding
+    // cannot pack it that tight decodes.
+    void refusesPixelsFarBeyondWhatTheFileHolds()
+    {
+        const QByteArray webp = flatLosslessWebp(3000, 2000);
+        QVERIFY2(webp.size() * maxPixelsPerFileByte("webp") < 3000 * 2000, QByteArray::number(webp.size()));
+        expectRefusal(webp, QStringLiteral("3000 x 2000 pixels declared in only"));
+        QImage flat(3000, 2000, QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QCOMPARE(loadImage(encode(flat, "jpeg")).size(), QSize(3000, 2000));
+    }
+
+    // Work asked to stop before or while it decodes ends with WorkCancelled, whatever the
+    // format, and gives its memory back.
+    void aCancelledDecodeStops_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage source = noise(200, 100);
+        QTest::newRow("jpeg") << encode(source, "jpeg");
+        QTest::newRow("progressive jpeg") << progressiveJpeg(source);
+        QTest::newRow("png") << encode(source, "png");
+        QTest::newRow("gif") << TestImages::gif(source);
+        QFile heic(QStringLiteral(QUILLMAR_TEST_DATA "/engine/sideways_rot90.heic"));
+        QVERIFY(heic.open(QIODevice::ReadOnly));
+        QTest::newRow("heic") << heic.readAll();
+    }
+    void aCancelledDecodeStops()
+    {
+        QFETCH(QByteArray, bytes);
+        std::stop_source stop;
+        const CancellationScope scope(stop.get_token());
+        QVERIFY(!loadImage(bytes).isNull());
+        stop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled, loadImage(bytes));
+        QCOMPARE(MemoryBudget::global().available(), MemoryBudget::global().capacity());
     }
 
     // Tiny files declaring 14000 x 14000 pixels (below the pixel cap) are refused from
