@@ -159,7 +159,8 @@ FileReadResult readPhotoFile(const QString &path)
     }
     head.truncate(filled);
     if (!startsLikePhoto(head))
-        return failure(FileReadStatus::NotAPhoto, QStringLiteral("Not a photo: the file's content is no image format"));
+        return failure(
+            FileReadStatus::NotAPhoto, QStringLiteral("Not a readable image: its first bytes are no photo format's"));
 
     // Given back once the bytes are handed over: the loader counts them again while it
     // decodes, and holding this while waiting for that could deadlock.
