@@ -8,6 +8,9 @@
 # (fuzz/regressions/<target>); what it learns goes to build-fuzz/corpus/<target>, and an
 # input that crashes, leaks or times out to build-fuzz/findings/<target>/. Copy such an
 # input into fuzz/regressions/<target>/ once it is fixed, so every test run replays it.
+# Each target runs for the whole time asked: libFuzzer works in a child process that is
+# restarted after a finding (-fork), and leaks inside third-party decoders are suppressed
+# (fuzz/lsan.supp, which says why); the script fails when any target found anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-600}"
@@ -32,9 +35,17 @@ for target in "${targets[@]}"; do
     seeds=("fuzz/corpus/$target")
     [ -d "fuzz/regressions/$target" ] && seeds+=("fuzz/regressions/$target")
     echo "== $target: $seconds s"
-    if ! QT_QPA_PLATFORM=offscreen nice -n 19 "build-fuzz/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
-        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len=65536 \
+    before=$(find "$findings" -type f | wc -l)
+    if ! QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=1" \
+        nice -n 19 "build-fuzz/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
+        -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
+        -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -artifact_prefix="$findings/" -print_final_stats=1; then
+        status=1
+    fi
+    after=$(find "$findings" -type f | wc -l)
+    if [ "$after" -gt "$before" ]; then
+        echo "== $target: $((after - before)) new finding(s) in $findings"
         status=1
     fi
 done

@@ -5,8 +5,38 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 class MemoryBudget;
+
+// What bounds the memory this process may use, in bytes; 0 where nothing is known or set.
+struct MemoryLimits {
+    qint64 physical = 0; // the machine's memory
+    qint64 addressSpace = 0; // RLIMIT_AS (ulimit -v)
+    qint64 data = 0; // RLIMIT_DATA (ulimit -d)
+    qint64 inUse = 0; // address space this process maps already, counted against both rlimits
+    qint64 cgroup = 0; // the tightest memory.max (v2) or memory.limit_in_bytes (v1) above us
+    qint64 cgroupInUse = 0; // what that cgroup holds already
+};
+
+// The limits in force for this process. `procRoot` and `cgroupRoot` are "/proc" and
+// "/sys/fs/cgroup" but for tests.
+MemoryLimits readMemoryLimits(
+    const QString &procRoot = QStringLiteral("/proc"), const QString &cgroupRoot = QStringLiteral("/sys/fs/cgroup"));
+
+// The budget for images under `limits`: half of what is left under the tightest of them,
+// the other half being headroom for the system, the window, fonts, the libraries' own
+// allocations and the results being held. Never below a floor that still lets a phone
+// photo be handled, so that an unknown or odd figure does not refuse everything.
+qint64 memoryBudgetFor(const MemoryLimits &limits);
+
+// The words for an allocation that failed or would not fit: "Not enough memory for this
+// photo (N MB needed)".
+QString notEnoughMemoryMessage(qint64 bytesNeeded);
+
+// Whether `bytes` can be allocated at this moment (then given back at once): tells a
+// decoder or encoder that failed for want of memory from one that failed on its data.
+bool canAllocate(qint64 bytes);
 
 // Memory taken from a MemoryBudget, given back when this is destroyed.
 class MemoryReservation {
@@ -22,6 +52,27 @@ public:
 
 private:
     friend class MemoryBudget;
+
+    // What bounds the memory this process may use, in bytes; 0 where nothing is known or set.
+    struct MemoryLimits {
+        qint64 physical = 0; // the machine's memory
+        qint64 addressSpace = 0; // RLIMIT_AS (ulimit -v)
+        qint64 data = 0; // RLIMIT_DATA (ulimit -d)
+        qint64 inUse = 0; // address space this process maps already, counted against both rlimits
+        qint64 cgroup = 0; // the tightest memory.max (v2) or memory.limit_in_bytes (v1) above us
+        qint64 cgroupInUse = 0; // what that cgroup holds already
+    };
+
+    // The limits in force for this process. `procRoot` and `cgroupRoot` are "/proc" and
+    // "/sys/fs/cgroup" but for tests.
+    MemoryLimits readMemoryLimits(const QString &procRoot = QStringLiteral("/proc"),
+        const QString &cgroupRoot = QStringLiteral("/sys/fs/cgroup"));
+
+    // The budget for images under `limits`: half of what is left under the tightest of them,
+    // the other half being headroom for the system, the window, fonts, the libraries' own
+    // allocations and the results being held. Never below a floor that still lets a phone
+    // photo be handled, so that an unknown or odd figure does not refuse everything.
+    qint64 memoryBudgetFor(const MemoryLimits &limits);
     MemoryReservation(MemoryBudget *budget, qint64 bytes)
         : m_budget(budget)
         , m_bytes(bytes)
@@ -43,18 +94,21 @@ class MemoryBudget {
 public:
     explicit MemoryBudget(qint64 capacity);
 
-    // The process-wide budget: half of the machine's physical memory, leaving the rest
-    // to the system, the window and the results being held.
+    // The process-wide budget: memoryBudgetFor(readMemoryLimits()), read once.
     static MemoryBudget &global();
 
-    // Blocks until `bytes` are free. Throws WatermarkError naming `what` when `bytes`
-    // exceed the whole capacity.
+    // Blocks until `bytes` are free. Throws WatermarkError ("Not enough memory for this
+    // photo (N MB needed)", naming `what`) when `bytes` exceed the whole capacity.
     MemoryReservation reserve(qint64 bytes, const QString &what);
 
     qint64 capacity() const;
     qint64 available() const;
     // For tests and for machines whose limits are known better than from their memory.
     void setCapacity(qint64 capacity);
+
+    // Blocks until `bytes` are free, or returns an empty reservation at once when they
+    // exceed the whole capacity; for callers that report the failure themselves.
+    std::optional<MemoryReservation> tryReserve(qint64 bytes);
 
 private:
     friend class MemoryReservation;

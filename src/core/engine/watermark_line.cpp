@@ -7,7 +7,9 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Widths are sums of many real advances; a row that fits exactly must not lose its last
@@ -114,6 +116,11 @@ WatermarkLine::WatermarkLine(
     if (m_singleCopyWidth + textGap < 1.0)
         throw WatermarkError(QStringLiteral("A copy of the text and its gap must be at least one pixel wide"));
     m_copyCount = qint64(std::ceil(diagonal / (m_singleCopyWidth + textGap)));
+    if (m_copyCount > kMaxCopiesPerRow)
+        throw WatermarkError(QStringLiteral("The text is too small for this photo's shape: a row would hold %1 copies "
+                                            "(at most %2); use a larger font size or text spacing")
+                                 .arg(m_copyCount)
+                                 .arg(kMaxCopiesPerRow));
 
     if (m_copyCount <= 1) {
         const int length = advance <= diagonal + kFitTolerance ? copy.length() : copy.longestPrefixWithin(diagonal);
@@ -157,6 +164,44 @@ WatermarkLine::WatermarkLine(
         if (piece.length < copy.length())
             m_partialCopy = copy.glyphRuns(piece.length);
     }
+    for (const QList<QGlyphRun> *runs : { &m_fullCopy, &m_partialCopy }) {
+        for (const QGlyphRun &run : *runs)
+            m_ink |= run.boundingRect();
+    }
+    // Antialiasing spreads the ink by up to a pixel on every side.
+    m_ink.adjust(-2, -2, 2, 2);
+}
+
+namespace {
+// The pieces, sorted by x, whose ink [x + ink.left, x + ink.right] can reach between
+// `left` and `right`, both relative to the row's left end.
+std::pair<qsizetype, qsizetype> piecesWithin(
+    const QList<WatermarkLine::Piece> &pieces, const QRectF &ink, qreal left, qreal right)
+{
+    const auto first = std::partition_point(
+        pieces.begin(), pieces.end(), [&](const WatermarkLine::Piece &piece) { return piece.x + ink.right() < left; });
+    const auto last = std::partition_point(
+        first, pieces.end(), [&](const WatermarkLine::Piece &piece) { return piece.x + ink.left() <= right; });
+    return { first - pieces.begin(), last - pieces.begin() };
+}
+} // namespace
+
+qsizetype WatermarkLine::countWithin(qreal rowLeft, qreal left, qreal right) const
+{
+    const auto [first, last] = piecesWithin(m_pieces, m_ink, left - rowLeft, right - rowLeft);
+    return last - first;
+}
+
+qsizetype WatermarkLine::paint(QPainter &painter, const QPointF &topLeft, qreal left, qreal right) const
+{
+    const auto [first, last] = piecesWithin(m_pieces, m_ink, left - topLeft.x(), right - topLeft.x());
+    for (qsizetype i = first; i < last; ++i) {
+        const Piece &piece = m_pieces.at(i);
+        const QList<QGlyphRun> &runs = piece.length == m_text.size() ? m_fullCopy : m_partialCopy;
+        for (const QGlyphRun &run : runs)
+            painter.drawGlyphRun(topLeft + QPointF(piece.x, 0), run);
+    }
+    return last - first;
 }
 
 void WatermarkLine::paint(QPainter &painter, const QPointF &topLeft) const

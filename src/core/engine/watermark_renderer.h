@@ -36,6 +36,11 @@ struct ReturnWrapper {
 inline constexpr double kMaxFontSize = 10'000.0;
 inline constexpr double kMaxGap = 100'000.0;
 
+// The most copies of the text one photo is stamped with. A 200-megapixel photo at the
+// default size takes about 10,000; a million means text a few pixels across, which is
+// no longer legible, and drawing that many takes tens of seconds.
+inline constexpr qint64 kMaxStampedCopies = 1'000'000;
+
 // Default font size and gaps: larger on phones, whose photos are viewed zoomed out.
 double initialFontSize();
 double initialGap();
@@ -47,8 +52,9 @@ double initialGap();
 // Throws WatermarkError
 // (watermark_error.h, a QException and so a std::exception) when the bytes are not a
 // decodable photo (see loadImage), when the opacity is outside 0..1, the font size is
-// not positive or above kMaxFontSize, a gap is negative or above kMaxGap, or when a copy plus its gap or a row
-// plus its gap is narrower than one pixel. Decoding and stamping wait for their memory
+// not positive or above kMaxFontSize, a gap is negative or above kMaxGap, when a copy plus its gap or a row
+// plus its gap is narrower than one pixel, or when the copies that would reach the photo
+// number more than kMaxStampedCopies (kMaxCopiesPerRow in one row). Decoding and stamping wait for their memory
 // from MemoryBudget::global() (see loadImageForWork).
 //
 // Pure and thread-safe: call it from any worker thread, several at once. It needs a

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/io/bounded_file_reader.h"
 
+#include "core/engine/memory_budget.h"
 #include "core/io/unique_fd.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,9 @@ bool resize(QByteArray &bytes, qint64 size)
         return false;
     }
 }
+
+// Reads what is left of an open file, after `prefix`, up to maxBytes in all.
+FileReadResult readRest(int fd, const struct stat &info, QByteArray prefix, qint64 maxBytes);
 } // namespace
 
 FileReadResult readBoundedFile(const QString &path, qint64 maxBytes)
@@ -83,11 +88,17 @@ FileReadResult readBoundedFile(const QString &path, qint64 maxBytes)
     if (FileReadResult checked = checkStat(info, maxBytes); !checked.ok())
         return checked;
 
-    QByteArray bytes;
-    if (!resize(bytes, qint64(info.st_size) + 1))
+    return readRest(fd.get(), info, {}, maxBytes);
+}
+
+namespace {
+FileReadResult readRest(int fd, const struct stat &info, QByteArray prefix, qint64 maxBytes)
+{
+    QByteArray bytes = std::move(prefix);
+    qint64 filled = bytes.size();
+    if (!resize(bytes, qMax(qint64(info.st_size), filled) + 1))
         return failure(FileReadStatus::OutOfMemory,
             QStringLiteral("Not enough memory to read %1 MB").arg(megabytes(info.st_size)));
-    qint64 filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
             if (filled > maxBytes)
@@ -96,7 +107,7 @@ FileReadResult readBoundedFile(const QString &path, qint64 maxBytes)
                 return failure(FileReadStatus::OutOfMemory,
                     QStringLiteral("Not enough memory to read %1 MB").arg(megabytes(filled)));
         }
-        const ssize_t count = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -110,6 +121,53 @@ FileReadResult readBoundedFile(const QString &path, qint64 maxBytes)
         return tooLarge(filled, maxBytes);
     bytes.truncate(filled);
     return { FileReadStatus::Ok, std::move(bytes), {} };
+}
+} // namespace
+
+bool startsLikePhoto(const QByteArray &head)
+{
+    const auto starts = [&](const char *signature, qsizetype length, qsizetype at = 0) {
+        return head.size() >= at + length && std::memcmp(head.constData() + at, signature, size_t(length)) == 0;
+    };
+    return starts("\xFF\xD8\xFF", 3) || starts("\x89PNG\r\n\x1A\n", 8) || starts("GIF8", 4) || starts("BM", 2)
+        || (starts("RIFF", 4) && starts("WEBP", 4, 8)) || starts("II*\0", 4) || starts("MM\0*", 4)
+        || starts("ftyp", 4, 4);
+}
+
+FileReadResult readPhotoFile(const QString &path)
+{
+    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return openFailure(errno);
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(FileReadStatus::Unreadable, systemError(errno));
+    if (FileReadResult checked = checkStat(info, kMaxPhotoFileBytes); !checked.ok())
+        return checked;
+
+    QByteArray head(kPhotoSignatureBytes, Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < head.size()) {
+        const ssize_t count = ::read(fd.get(), head.data() + filled, size_t(head.size() - filled));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return failure(FileReadStatus::Unreadable, systemError(errno));
+        if (count == 0)
+            break;
+        filled += count;
+    }
+    head.truncate(filled);
+    if (!startsLikePhoto(head))
+        return failure(
+            FileReadStatus::NotAPhoto, QStringLiteral("Not a readable image: its first bytes are no photo format's"));
+
+    // Given back once the bytes are handed over: the loader counts them again while it
+    // decodes, and holding this while waiting for that could deadlock.
+    const std::optional<MemoryReservation> reservation = MemoryBudget::global().tryReserve(info.st_size);
+    if (!reservation)
+        return failure(FileReadStatus::OutOfMemory, notEnoughMemoryMessage(info.st_size));
+    return readRest(fd.get(), info, std::move(head), kMaxPhotoFileBytes);
 }
 
 FileReadResult checkBoundedFile(const QString &path, qint64 maxBytes)

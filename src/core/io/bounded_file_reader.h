@@ -16,7 +16,8 @@ enum class FileReadStatus {
     NotRegular, // a directory, named pipe, socket or device
     TooLarge, // above the cap, known before or found while reading
     Unreadable, // the system refused to open or read it
-    OutOfMemory, // its bytes could not be allocated
+    OutOfMemory, // its bytes could not be allocated, or would not fit the memory budget
+    NotAPhoto, // its first bytes are no photo format's (readPhotoFile only)
 };
 
 struct FileReadResult {
@@ -39,5 +40,14 @@ FileReadResult readBoundedFile(const QString &path, qint64 maxBytes);
 // nothing is there. For readers that cannot be handed bytes, such as QSettings.
 FileReadResult checkBoundedFile(const QString &path, qint64 maxBytes);
 
-// The common case: a photo, capped at kMaxPhotoFileBytes.
-inline FileReadResult readPhotoFile(const QString &path) { return readBoundedFile(path, kMaxPhotoFileBytes); }
+// Whether `head`, a file's first bytes (kPhotoSignatureBytes of them, or the whole file
+// when shorter), starts like a photo format the loader reads: JPEG, PNG, GIF, BMP, WebP,
+// TIFF, or an ISO media file (HEIC, AVIF).
+inline constexpr qint64 kPhotoSignatureBytes = 12;
+bool startsLikePhoto(const QByteArray &head);
+
+// The common case: a photo, capped at kMaxPhotoFileBytes. Its format is sniffed from its
+// first bytes before the rest is read, so a large file of another kind costs nothing;
+// while its bytes are read they count against MemoryBudget::global(), so that many files
+// read at once wait for each other rather than exhaust memory.
+FileReadResult readPhotoFile(const QString &path);

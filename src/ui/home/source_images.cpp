@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/source_images.h"
 
+#include "core/engine/work_cancellation.h"
+
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 SourceImages &SourceImages::instance()
 {
-    static SourceImages *images = new SourceImages;
+    static SourceImages *images = [] {
+        auto *created = new SourceImages;
+        // Decodes still running when the window closes would hold the exit up.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { cancelAllWork(); });
+        return created;
+    }();
     return *images;
 }
 
@@ -14,6 +23,7 @@ QString SourceImages::add(const QByteArray &bytes)
     QMutexLocker lock(&m_mutex);
     QString key = QString::number(m_nextKey++);
     m_bytes.insert(key, bytes);
+    m_stops.insert(key, std::stop_source());
     return key;
 }
 
@@ -22,6 +32,21 @@ void SourceImages::remove(const QString &key)
     QMutexLocker lock(&m_mutex);
     m_bytes.remove(key);
     m_accepted.remove(key);
+    if (const auto found = m_stops.constFind(key); found != m_stops.constEnd()) {
+        std::stop_source stop = *found;
+        stop.request_stop();
+        m_stops.erase(found);
+    }
+}
+
+std::stop_token SourceImages::stopToken(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (const auto found = m_stops.constFind(key); found != m_stops.constEnd())
+        return found->get_token();
+    std::stop_source gone;
+    gone.request_stop();
+    return gone.get_token();
 }
 
 void SourceImages::markAccepted(const QString &key)

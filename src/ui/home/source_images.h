@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <optional>
+#include <stop_token>
 
 // The selected photos' bytes by a key of their own, so that the thumbnail provider's
 // worker threads read exactly what will be stamped, and so that a decoding failure found
@@ -20,8 +21,11 @@ public:
     static SourceImages &instance();
 
     QString add(const QByteArray &bytes);
+    // Also asks the work still running on the photo to stop.
     void remove(const QString &key);
     std::optional<QByteArray> bytes(const QString &key) const;
+    // Any thread: requested once the photo under `key` is removed (at once if it is gone).
+    std::stop_token stopToken(const QString &key) const;
 
     // Any thread: the loader accepted the photo under `key` once, so later parts of it may
     // be decoded without its checks.
@@ -41,5 +45,6 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, QByteArray> m_bytes;
     QSet<QString> m_accepted;
+    QHash<QString, std::stop_source> m_stops;
     quint64 m_nextKey = 1;
 };

@@ -3,6 +3,7 @@
 
 #include "core/concurrency/background_work.h"
 #include "core/engine/display_image.h"
+#include "core/engine/work_cancellation.h"
 #include "ui/home/source_images.h"
 
 #include <QMutex>
@@ -80,6 +81,7 @@ private:
             error = QStringLiteral("the photo was removed");
             return {};
         }
+        const CancellationScope scope(SourceImages::instance().stopToken(key));
         try {
             if (parts.value(1) == QLatin1String("region")) {
                 const QRect region = parseRegion(parts.value(2));
@@ -99,6 +101,9 @@ private:
             QImage fitted = decodeFitted(*bytes, bound);
             SourceImages::instance().markAccepted(key);
             return fitted;
+        } catch (const WorkCancelled &) {
+            error = QStringLiteral("the photo was removed");
+            return {};
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
             SourceImages::instance().reportUndecodable(key, error);

@@ -105,4 +105,13 @@ inline QByteArray gif(const QImage &image)
     return out;
 }
 
+// How many start-of-scan markers a JPEG holds (stuffing keeps them out of the data).
+inline int jpegScanCount(const QByteArray &jpeg)
+{
+    int count = 0;
+    for (qsizetype at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
+        ++count;
+    return count;
+}
+
 } // namespace TestImages

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Phone photos in HEIF containers, through the same loader as every other photo. The
-// fixtures come from tests/data/engine/make_heif_fixtures.sh.
+// fixtures come from tests/data/engine/make_heif_fixtures.sh and, for the grids,
+// make_heif_grid_fixtures.py.
 #include "core/engine/heif_decoder.h"
 #include "core/engine/image_loader.h"
 #include "core/engine/watermark_error.h"
@@ -65,6 +66,13 @@ private slots:
         // Refused from the boxes alone: decoding 400 megapixels would be attempted otherwise.
         QTest::newRow("declares 400 megapixels")
             << withDeclaredSize(fixture("sideways_rot90.heic"), 20000, 20000) << QStringLiteral("Image too large");
+        // Grids whose tiles cannot make up the picture: decoded, they would be mostly
+        // black, or cost the full size for the data of one tile.
+        QTest::newRow("grid of 4000 x 2000 with one 64 x 64 tile")
+            << fixture("grid_one_tile_of_many.heic")
+            << QStringLiteral("its tiles cover 64 x 64 of the 4000 x 2000 pixels it declares");
+        QTest::newRow("grid naming one tile four times")
+            << fixture("grid_reused_tile.heic") << QStringLiteral("the grid uses tile 1 more than once");
     }
     void refuses()
     {

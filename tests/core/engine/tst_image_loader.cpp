@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "core/engine/image_loader.h"
+#include "core/engine/jpeg_data_check.h"
 #include "core/engine/watermark_error.h"
+#include "core/engine/work_cancellation.h"
 #include "test_images.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QLoggingCategory>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtConcurrent>
 #include <QtEndian>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 using TestImages::encode;
@@ -98,6 +109,127 @@ QByteArray jpegDeclaring(int width, int height)
     return jpeg;
 }
 
+// The PNG with its header's height replaced (checksum recomputed), pixels untouched.
+QByteArray pngWithHeight(QByteArray png, quint32 height)
+{
+    qToBigEndian(height, png.data() + 8 + 8 + 4);
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(png.mid(8 + 4, 4 + 13)), crc.data());
+    png.replace(8 + 8 + 13, 4, crc);
+    return png;
+}
+
+// The GIF with its screen's and its frame's height replaced: whole blocks, trailer
+// included, whose image data covers only the rows it was made from.
+QByteArray gifWithHeight(QByteArray gif, int height)
+{
+    gif.replace(8, 2, le16(height));
+    const qsizetype descriptor = 13 + 3 * 256;
+    gif.replace(descriptor + 7, 2, le16(height));
+    return gif;
+}
+
+// The RIFF container of a WebP cut at `size` bytes, its RIFF and first chunk's lengths
+// made to match what is left.
+QByteArray webpCutTo(QByteArray webp, qsizetype size)
+{
+    webp.truncate(size & ~qsizetype(1));
+    qToLittleEndian(quint32(webp.size() - 8), webp.data() + 4);
+    qToLittleEndian(quint32(webp.size() - 20), webp.data() + 16);
+    return webp;
+}
+
+// The offsets of every start-of-scan marker of a JPEG.
+QList<qsizetype> jpegScans(const QByteArray &jpeg)
+{
+    QList<qsizetype> scans;
+    for (qsizetype at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
+        scans.append(at);
+    return scans;
+}
+
+QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// The TIFF's first directory with the value of `tag` (one SHORT or LONG) replaced.
+QByteArray tiffWithTag(QByteArray tiff, quint16 tag, quint32 value)
+{
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int i = 0; i < entries; ++i) {
+        char *entry = tiff.data() + directory + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(entry) != tag)
+            continue;
+        if (qFromLittleEndian<quint16>(entry + 2) == 3)
+            qToLittleEndian(quint16(value), entry + 8);
+        else
+            qToLittleEndian(value, entry + 8);
+    }
+    return tiff;
+}
+
+// A grey JPEG coded in `bands` + 1 progressive scans: the DC, then each AC coefficient
+// from 1 to `bands` alone, first its high bits and, when `refined`, then its last bit.
+// Legal however many scans there are; libjpeg's encoder checks the script.
+QByteArray jpegWithScans(const QImage &image, int bands, bool refined)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({ 1, { 0 }, 0, 0, 0, 0 });
+    for (int k = 1; k <= bands; ++k)
+        scans.push_back({ 1, { 0 }, k, k, 0, refined ? 1 : 0 });
+    for (int k = 1; refined && k <= bands; ++k)
+        scans.push_back({ 1, { 0 }, k, k, 1, 0 });
+    if (bands < 63) // the coefficients left, in one scan
+        scans.push_back({ 1, { 0 }, bands + 1, 63, 0, 0 });
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(grey.width());
+    info.image_height = JDIMENSION(grey.height());
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto *row = const_cast<JSAMPROW>(grey.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+// A flat picture as lossless WebP: a few hundred bytes for millions of pixels.
+QByteArray flatLosslessWebp(int width, int height)
+{
+    QImage flat(width, height, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100);
+    writer.write(flat);
+    return bytes;
+}
+
 void expectRefusal(const QByteArray &bytes, const QString &reason)
 {
     try {
@@ -171,6 +303,113 @@ private slots:
         expectRefusal(bytes, QStringLiteral("Cannot decode the image"));
     }
 
+    // Damage that keeps the file's shape: whole blocks and end markers around data that
+    // stops early. Refused from what the decoders find in the data, with Qt's warnings
+    // silenced as a user's logging rules may silence them.
+    void refusesDamageInAWholeShape_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("quiet");
+        const QImage source = noise(160, 120);
+        const QImage top = source.copy(0, 0, 160, 48);
+        const QByteArray jpeg = encode(source, "jpeg");
+        const QByteArray progressive = progressiveJpeg(source);
+        const QList<qsizetype> scans = jpegScans(progressive);
+        QVERIFY(scans.size() > 3);
+        const QByteArray webp = encode(source, "webp");
+        const QByteArray tiff = encode(source, "tiff");
+        QVERIFY(tiff.startsWith("II"));
+        QList<QPair<QByteArray, QByteArray>> cases {
+            { "jpeg cut at 40 % + FF D9", jpeg.left(jpeg.size() * 40 / 100) + "\xFF\xD9" },
+            { "progressive jpeg, first three scans + FF D9", progressive.left(scans.at(3)) + "\xFF\xD9" },
+            { "gif, image data for 40 % of the rows", gifWithHeight(TestImages::gif(top), 120) },
+            { "png, image data for 40 % of the rows", pngWithHeight(encode(top, "png"), 120) },
+            { "webp cut at 60 %, chunk lengths fixed", webpCutTo(webp, webp.size() * 60 / 100) },
+            { "tiff, strips listed for 40 % of the rows", tiffWithTag(tiff, 257, 300) },
+            { "tiff, strip beyond the end of the file", tiffWithTag(tiff, 273, quint32(tiff.size())) },
+        };
+        for (const auto &[name, bytes] : cases) {
+            QTest::addRow("%s", name.constData()) << bytes << false;
+            QTest::addRow("%s, warnings off", name.constData()) << bytes << true;
+        }
+    }
+    void refusesDamageInAWholeShape()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, quiet);
+        if (quiet)
+            QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        expectRefusal(bytes, QStringLiteral("Cannot decode the image"));
+    }
+
+    // What the damage checks walk through, whole, is decoded as usual.
+    void decodesWholeFilesTheChecksWalk_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage source = noise(160, 120);
+        QTest::newRow("progressive jpeg") << progressiveJpeg(source);
+        QTest::newRow("gif") << TestImages::gif(source);
+        QTest::newRow("tiff") << encode(source, "tiff");
+        QTest::newRow("webp") << encode(source, "webp");
+    }
+    void decodesWholeFilesTheChecksWalk()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(loadImage(bytes).size(), QSize(160, 120));
+    }
+
+    // Each progressive scan revisits every block of the picture: past the cap, a file is
+    // refused before Qt's decoder spends seconds on it; below it, decoded as usual.
+    void capsProgressiveScans()
+    {
+        const QImage source = noise(64, 48);
+        const QByteArray within = jpegWithScans(source, 62, false);
+        QCOMPARE(TestImages::jpegScanCount(within), 64);
+        QCOMPARE(loadImage(within).size(), QSize(64, 48));
+        const QByteArray beyond = jpegWithScans(source, 62, true);
+        QVERIFY(TestImages::jpegScanCount(beyond) > kMaxJpegScans);
+        expectRefusal(beyond, QStringLiteral("more than %1 progressive scans").arg(kMaxJpegScans));
+    }
+
+    // Millions of pixels from a file a thousandth of their number: refused from the
+    // header for each format's own bound, while the same picture in a format whose coding
+    // cannot pack it that tight decodes.
+    void refusesPixelsFarBeyondWhatTheFileHolds()
+    {
+        const QByteArray webp = flatLosslessWebp(3000, 2000);
+        QVERIFY2(webp.size() * maxPixelsPerFileByte("webp") < 3000 * 2000, QByteArray::number(webp.size()));
+        expectRefusal(webp, QStringLiteral("3000 x 2000 pixels declared in only"));
+        QImage flat(3000, 2000, QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QCOMPARE(loadImage(encode(flat, "jpeg")).size(), QSize(3000, 2000));
+    }
+
+    // Work asked to stop before or while it decodes ends with WorkCancelled, whatever the
+    // format, and gives its memory back.
+    void aCancelledDecodeStops_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage source = noise(200, 100);
+        QTest::newRow("jpeg") << encode(source, "jpeg");
+        QTest::newRow("progressive jpeg") << progressiveJpeg(source);
+        QTest::newRow("png") << encode(source, "png");
+        QTest::newRow("gif") << TestImages::gif(source);
+        QFile heic(QStringLiteral(QUILLMAR_TEST_DATA "/engine/sideways_rot90.heic"));
+        QVERIFY(heic.open(QIODevice::ReadOnly));
+        QTest::newRow("heic") << heic.readAll();
+    }
+    void aCancelledDecodeStops()
+    {
+        QFETCH(QByteArray, bytes);
+        std::stop_source stop;
+        const CancellationScope scope(stop.get_token());
+        QVERIFY(!loadImage(bytes).isNull());
+        stop.request_stop();
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled, loadImage(bytes));
+        QCOMPARE(MemoryBudget::global().available(), MemoryBudget::global().capacity());
+    }
+
     // Tiny files declaring 14000 x 14000 pixels (below the pixel cap) are refused from
     // their header, before gigabytes are allocated and filled.
     void refusesDecompressionBombs_data()
@@ -194,10 +433,12 @@ private slots:
 
     // The same kind of files at a size that is a plausible picture decode as usual, so
     // the bombs above are refused for their size, not their make-up.
+    // (The GIF's frame, one pixel of data, is damage at any size.)
     void decodesSmallFilesOfTheSameMakeUp()
     {
         QCOMPARE(loadImage(bmpDeclaring(64, 32)).size(), QSize(64, 32));
-        QCOMPARE(loadImage(gifDeclaring(64, 32)).size(), QSize(64, 32));
+        expectRefusal(gifDeclaring(64, 32), QStringLiteral("covers 1 of the frame's 2048 pixels"));
+        QCOMPARE(loadImage(TestImages::gif(noise(64, 32))).size(), QSize(64, 32));
     }
 
     // An image that alone needs more than the whole budget is refused at once, saying

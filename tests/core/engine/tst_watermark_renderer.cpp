@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "core/constants/platform_family.h"
+#include "core/engine/memory_budget.h"
 #include "core/engine/watermark_error.h"
+#include "core/engine/watermark_line.h"
 #include "core/engine/watermark_renderer.h"
+#include "core/engine/work_cancellation.h"
 #include "core/logger/logger.h"
 #include "test_images.h"
 
@@ -10,6 +13,9 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImageWriter>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtMath>
 
@@ -42,6 +48,54 @@ WatermarkParams params(const QByteArray &bytes, quint32 color = 0xFF000000, doub
     p.color = color;
     p.opacity = opacity;
     return p;
+}
+// A run-length BMP of `width` x `height` whose data ends the bitmap at once: a whole,
+// legal file of a few hundred bytes, however wide.
+QByteArray runLengthBmp(int width, int height)
+{
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const QByteArray palette = QByteArray(4, '\xFF') + QByteArray(255 * 4, '\0');
+    const QByteArray pixels("\x00\x01", 2);
+    const quint32 offset = 14 + 40 + quint32(palette.size());
+    return QByteArray("BM") + le(offset + 2, 4) + le(0, 4) + le(offset, 4) + le(40, 4) + le(quint32(width), 4)
+        + le(quint32(height), 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(2, 4) + le(2835, 4) + le(2835, 4) + le(256, 4)
+        + le(0, 4) + palette + pixels;
+}
+
+// Every row the diagonal layout holds, drawn whether it reaches the photo or not: what
+// the stamp must equal, pixel for pixel.
+QImage stampedDrawingEveryRow(const QImage &photo, const WatermarkParams &p)
+{
+    QImage canvas = photo.convertToFormat(QImage::Format_RGB32);
+    canvas.setDotsPerMeterX(3780);
+    canvas.setDotsPerMeterY(3780);
+    const double diagonal = std::hypot(double(canvas.width()), double(canvas.height()));
+    QFont font;
+    font.setPointSizeF(p.fontSize.value_or(initialFontSize()) * 72.0 / canvas.logicalDpiY());
+    font.setWeight(QFont::Normal);
+    const double rowGap = p.rowGap.value_or(initialGap());
+    const WatermarkLine line(p.text, font, &canvas, diagonal, p.textGap.value_or(initialGap()));
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    QColor color = QColor::fromRgb(QRgb(p.color));
+    color.setAlpha(int(std::round(255.0 * p.opacity)));
+    painter.setPen(color);
+    painter.translate(canvas.width() / 2.0, canvas.height() / 2.0);
+    painter.rotate(qRadiansToDegrees(std::atan2(double(canvas.height()), double(canvas.width()))));
+    const double h = line.height();
+    line.paint(painter, QPointF(-line.width() / 2, 0));
+    const auto extraRows = qint64(std::floor(((diagonal - h) / 2) / (h + rowGap)));
+    for (qint64 k = 1; k <= extraRows; ++k) {
+        line.paint(painter, QPointF(-line.width() / 2, -double(k) * (h + rowGap)));
+        line.paint(painter, QPointF(-line.width() / 2, double(k) * (h + rowGap)));
+    }
+    painter.end();
+    return canvas;
 }
 } // namespace
 
@@ -236,6 +290,95 @@ private slots:
         }
         QVERIFY2(minU >= -w1 / 2 - 1.5 && minU < -w1 / 2 + 5, qPrintable(QString::number(minU)));
         QVERIFY2(maxU <= w1 / 2 + 1.5 && maxU > w1 / 2 - 5, qPrintable(QString::number(maxU)));
+    }
+
+    // The copies drawn are those that can reach the photo, which leaves every pixel as
+    // drawing every row would: for real shapes, up to 1:20 panoramas, and thin strips.
+    void drawsOnlyWhatReachesThePhoto_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("fontSize");
+        QTest::newRow("square") << QSize(300, 300) << 36.0;
+        QTest::newRow("1:20 panorama") << QSize(2000, 100) << 36.0;
+        QTest::newRow("20:1 portrait strip") << QSize(60, 1200) << 24.0;
+        QTest::newRow("strip of three rows") << QSize(3000, 3) << 12.0;
+        QTest::newRow("text taller than the photo") << QSize(500, 40) << 200.0;
+    }
+    void drawsOnlyWhatReachesThePhoto()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, fontSize);
+        const QImage photo = TestImages::noise(size.width(), size.height());
+        auto p = params(encode(photo, "png"), 0xFF102030, 0.7);
+        p.text = QStringLiteral("Àccès ÿ only / 仅供");
+        p.fontSize = fontSize;
+        QCOMPARE(stampWatermark(p), stampedDrawingEveryRow(photo, p));
+    }
+
+    // A 1,080-byte run-length BMP of 3,999,999 x 1 pixels: its diagonal holds about
+    // 40,000 rows of 20,000 copies each, of which the rows crossing its one line of
+    // pixels are drawn, and only their copies.
+    void aHairlinePhotoDrawsTheRowsCrossingIt()
+    {
+        const QByteArray bmp = runLengthBmp(3'999'999, 1);
+        QVERIFY(bmp.size() < 1100);
+        const QImage stamped = stampWatermark(params(bmp));
+        QCOMPARE(stamped.size(), QSize(3'999'999, 1));
+        const QString counts = m_debugLines.filter(QStringLiteral("rows: ")).value(0);
+        const QRegularExpression pattern(QStringLiteral("rows: (\\d+) of (\\d+), copies: (\\d+)"));
+        const QRegularExpressionMatch match = pattern.match(counts);
+        QVERIFY2(match.hasMatch(), qPrintable(counts));
+        QVERIFY2(match.captured(1).toLongLong() <= 2, qPrintable(counts));
+        QVERIFY2(match.captured(2).toLongLong() > 30'000, qPrintable(counts));
+        // Each copy covers some 200 pixels of the line.
+        QVERIFY2(match.captured(3).toLongLong() <= 2 * 3'999'999 / 100, qPrintable(counts));
+    }
+
+    // Text too small for the photo would mean millions of copies: refused, saying why,
+    // before anything is drawn.
+    void refusesAbsurdCopyCounts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("millions of copies on a square")
+            << encode(filled(2000, 2000, Qt::white), "png") << 0.05 << QStringLiteral("copies would be drawn");
+        QTest::newRow("millions of copies in one row of a hairline")
+            << runLengthBmp(3'999'999, 1) << 0.05 << QStringLiteral("a row would hold");
+    }
+    void refusesAbsurdCopyCounts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(double, fontSize);
+        QFETCH(QString, reason);
+        auto p = params(bytes);
+        p.fontSize = fontSize;
+        p.textGap = 1;
+        p.rowGap = 1;
+        try {
+            stampWatermark(p);
+            QFAIL("stamped");
+        } catch (const WatermarkError &error) {
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("larger font size")), qPrintable(error.message()));
+        }
+    }
+
+    // Stamping looks between rows for a request to stop: the work of a photo the user
+    // removed ends there, with WorkCancelled rather than a result or a damage report.
+    void stopsBetweenRowsWhenCancelled()
+    {
+        std::stop_source stop;
+        // The rows are counted, then drawn: the request arrives in between.
+        const int subscription = Logger::subscribe([&stop](const LogRecord &record) {
+            if (record.message && record.message->startsWith(QLatin1String("rows: ")))
+                stop.request_stop();
+        });
+        const auto unsubscribe = qScopeGuard([subscription] { Logger::unsubscribe(subscription); });
+        const CancellationScope scope(stop.get_token());
+        QVERIFY_THROWS_EXCEPTION(WorkCancelled, stampWatermark(params(encode(filled(400, 300, Qt::white), "png"))));
+        QVERIFY(stop.stop_requested());
+        QCOMPARE(MemoryBudget::global().available(), MemoryBudget::global().capacity());
     }
 
     void sidewaysPhotoComesOutUpright()

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "core/engine/memory_budget.h"
 #include "core/io/bounded_file_reader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +93,67 @@ private slots:
         QVERIFY2(read.ok(), qPrintable(read.error));
         QVERIFY(read.bytes.startsWith("Name:"));
         QVERIFY(read.bytes.contains("VmRSS"));
+    }
+
+    // A photo's format is known from its first bytes: anything else is refused before
+    // the rest is read, and the whole file never counts against memory.
+    void readsOnlyPhotos_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<FileReadStatus>("status");
+        QTest::newRow("jpeg") << QByteArray("\xFF\xD8\xFF\xE0", 4) << FileReadStatus::Ok;
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1A\n", 8) << FileReadStatus::Ok;
+        QTest::newRow("gif") << QByteArray("GIF89a") << FileReadStatus::Ok;
+        QTest::newRow("bmp") << QByteArray("BM") << FileReadStatus::Ok;
+        QTest::newRow("webp") << QByteArray("RIFF\x10\0\0\0WEBP", 12) << FileReadStatus::Ok;
+        QTest::newRow("tiff, little-endian") << QByteArray("II*\0", 4) << FileReadStatus::Ok;
+        QTest::newRow("tiff, big-endian") << QByteArray("MM\0*", 4) << FileReadStatus::Ok;
+        QTest::newRow("heic") << QByteArray("\0\0\0\x18"
+                                            "ftypheic",
+            12) << FileReadStatus::Ok;
+        QTest::newRow("text") << QByteArray("hello, world") << FileReadStatus::NotAPhoto;
+        QTest::newRow("riff, not webp") << QByteArray("RIFF\x10\0\0\0WAVE", 12) << FileReadStatus::NotAPhoto;
+        QTest::newRow("zip") << QByteArray("PK\x03\x04", 4) << FileReadStatus::NotAPhoto;
+        QTest::newRow("empty") << QByteArray() << FileReadStatus::NotAPhoto;
+    }
+    void readsOnlyPhotos()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(FileReadStatus, status);
+        const QString path = m_dir.filePath(QStringLiteral("photo-%1").arg(QTest::currentDataTag()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray content = head + QByteArray(100'000, 'x');
+        file.write(head.isEmpty() ? QByteArray() : content);
+        file.close();
+        const FileReadResult read = readPhotoFile(path);
+        QCOMPARE(read.status, status);
+        if (status == FileReadStatus::Ok)
+            QCOMPARE(read.bytes, content);
+        else
+            QVERIFY(read.bytes.isEmpty());
+    }
+
+    // Reading counts against the memory budget: a file larger than the whole budget is
+    // refused with the words for memory, and the budget is whole again after any read.
+    void readingCountsAgainstTheMemoryBudget()
+    {
+        MemoryBudget &budget = MemoryBudget::global();
+        const qint64 capacity = budget.capacity();
+        const auto restore = qScopeGuard([&] { budget.setCapacity(capacity); });
+        const QString path = m_dir.filePath(QStringLiteral("two-megabytes.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(2 * 1024 * 1024, 'x'));
+        file.close();
+        budget.setCapacity(1024 * 1024);
+        const FileReadResult refused = readPhotoFile(path);
+        QCOMPARE(refused.status, FileReadStatus::OutOfMemory);
+        QVERIFY2(refused.error.startsWith(QLatin1String("Not enough memory for this photo (3 MB needed)")),
+            qPrintable(refused.error));
+        budget.setCapacity(capacity);
+        QVERIFY(readPhotoFile(path).ok());
+        QCOMPARE(budget.available(), budget.capacity());
     }
 };
 

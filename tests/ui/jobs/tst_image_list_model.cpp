@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "core/engine/image_loader.h"
+#include "core/engine/work_cancellation.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/source_images.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -112,6 +116,32 @@ private slots:
         // The model's end releases the rest.
         model.reset();
         QCOMPARE(SourceImages::instance().bytes(second), std::nullopt);
+    }
+
+    // Removing a photo asks the work still running on it to stop, and only on it.
+    void removingAnEntryStopsItsDecodeOnly()
+    {
+        QImage white(64, 48, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(white.save(&buffer, "jpeg"));
+        ImageListModel model;
+        model.append({ FileWrapper { QStringLiteral("/a.jpg"), jpeg, QStringLiteral("a.jpg") },
+            FileWrapper { QStringLiteral("/b.jpg"), jpeg, QStringLiteral("b.jpg") } });
+        const std::stop_token removed = SourceImages::instance().stopToken(model.keys()[0]);
+        const std::stop_token kept = SourceImages::instance().stopToken(model.keys()[1]);
+        QVERIFY(!removed.stop_requested());
+        model.remove(0);
+        QVERIFY(removed.stop_requested());
+        QVERIFY(!kept.stop_requested());
+        {
+            const CancellationScope scope(removed);
+            QVERIFY_THROWS_EXCEPTION(WorkCancelled, loadImage(jpeg));
+        }
+        const CancellationScope scope(kept);
+        QCOMPARE(loadImage(jpeg).size(), QSize(64, 48));
     }
 };
 
