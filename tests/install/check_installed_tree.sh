@@ -91,6 +91,12 @@ for size in 16 22 24 32 48 64 128 256 512; do
         awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
     [ "$width x $height" = "$size x $size" ] || fail "the ${size} px icon is $width x $height"
 done
+# The small sizes are their own drawings, not the large one scaled down.
+for size in 16 24; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$id.png
+    rsvg-convert --width $size --height $size "$share/icons/hicolor/scalable/apps/$id.svg" >"$work/downscaled.png"
+    ! cmp -s "$png" "$work/downscaled.png" || fail "the ${size} px icon is the scalable one scaled down"
+done
 
 # Man pages: they render without warnings and document every option of --help.
 for program in quillmar quillmar-stamp; do
