@@ -19,7 +19,7 @@ fi
 
 rm -rf "$source_dir"
 mkdir -p "$source_dir"
-rm -f "$out"/quillmar[_-]*
+find "$out" -maxdepth 1 -type f -name 'quillmar[_-]*' -delete
 git archive --format=tar HEAD | tar -x -C "$source_dir"
 
 export SOURCE_DATE_EPOCH
