@@ -46,6 +46,37 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" timeout 10 "$prefix/bin/q
 status=$?
 [ $status -eq 124 ] || { fail "quillmar from the prefix ended with $status before being stopped"; cat "$work/app.log" >&2; }
 
+# One window: on a private session bus, a second start with ten photos hands them to the
+# running window and ends; that window takes nine, as from a drop, and reports the tenth.
+mkdir -p "$work/photos"
+photos=()
+for i in $(seq 1 10); do
+    cp "$photo" "$work/photos/photo$i.jpg"
+    photos+=("$work/photos/photo$i.jpg")
+done
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" dbus-run-session -- bash -c '
+    app=$1 id=$2 log=$3
+    shift 3
+    "$app" >"$log" 2>&1 &
+    first=$!
+    for _ in $(seq 1 200); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner "string:$id" 2>/dev/null | grep -q "boolean true" && break
+        sleep 0.1
+    done
+    timeout 20 "$app" "$@"
+    status=$?
+    sleep 2
+    kill "$first"
+    wait "$first"
+    exit $status
+' bash "$prefix/bin/quillmar" "$id" "$work/first.log" "${photos[@]}" >"$work/second.log" 2>&1
+status=$?
+[ $status -eq 0 ] || { fail "the second start ended with $status instead of handing over"; cat "$work/second.log" >&2; }
+grep -q "photo10.jpg: left out, at most 9 photos" "$work/first.log" ||
+    { fail "the running window did not receive the second start's photos"; cat "$work/first.log" >&2; }
+grep -q "photo9.jpg" "$work/first.log" && fail "the running window refused one of the first nine photos"
+
 # Desktop entry and metainfo.
 desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
