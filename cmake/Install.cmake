@@ -7,5 +7,3 @@ include(GNUInstallDirs)
 install(TARGETS quillmar quillmar-stamp RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 add_subdirectory(data)
-
-include(cmake/Package.cmake)

@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian package build-deb/quillmar_<version>_amd64.deb and checks it with lintian.
-# The package has its own build folder, configured for the /usr prefix that Debian uses
-# (the zsh completion goes where Debian's zsh looks) and built with Debian's flags.
+# Builds the Debian packages of the last commit from debian/ and checks them with lintian.
+# Usage: scripts/build-package.sh [OUTPUT_DIR]   (build-deb/ by default)
+# OUTPUT_DIR receives quillmar_<version>_amd64.deb, quillmar-dbgsym_<version>_amd64.deb,
+# the source package (.dsc and .tar.xz) and lintian's report. The source is the committed
+# tree (git archive), so that uncommitted files never slip into a package, and every file
+# in the packages is dated by the last commit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh dpkg-dev file lintian
-if [ ! -f build-deb/build.ninja ]; then
-    # Debian's hardening flags (stack protector, fortified functions, read-only relocations,
-    # immediate binding), as dpkg-buildflags gives them to every Debian package.
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-        LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-        cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-        -DQUILLMAR_BUILD_TESTS=OFF
+scripts/install-deps.sh dpkg-dev debhelper file lintian
+
+out=$(realpath -m "${1:-build-deb}")
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+source_dir=$out/quillmar-$version
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "note: uncommitted changes are not packaged; the package is built from $(git rev-parse --short HEAD)" >&2
 fi
-cmake --build build-deb -j "$(nproc)"
-rm -f build-deb/quillmar_*.deb
-(cd build-deb && cpack -G DEB)
-lintian --fail-on error build-deb/quillmar_*.deb
-ls build-deb/quillmar_*.deb
+
+rm -rf "$source_dir"
+mkdir -p "$source_dir"
+find "$out" -maxdepth 1 -type f -name 'quillmar[_-]*' -delete
+git archive --format=tar HEAD | tar -x -C "$source_dir"
+
+export SOURCE_DATE_EPOCH
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-parallel=$(nproc)}"
+(cd "$source_dir" && dpkg-buildpackage -us -uc -b)
+(cd "$out" && dpkg-source --build "quillmar-$version" >/dev/null)
+
+# Every tag lintian knows, pedantic and informational ones included; overrides are listed
+# with their reasons in debian/.
+lintian --display-info --pedantic --display-experimental --show-overrides --fail-on error,warning \
+    "$out/quillmar_${version}.dsc" "$out/quillmar_${version}_amd64.changes" | tee "$out/lintian.log"
+ls "$out"/*.deb

@@ -20,6 +20,7 @@
 #include "startup/quillmar_application.h"
 #include "startup/root_bindings.h"
 #include "startup/scene_graph_backend.h"
+#include "startup/single_instance.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/loading_overlay.h"
@@ -126,13 +127,22 @@ int runMainApp(int argc, char **argv, Flavor flavor)
     QCoreApplication::setApplicationName(
         flavor == Flavor::pro ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar"));
     applyAppIdentity();
+    // A second start gives its files to the window that is already open, before loading
+    // anything of its own.
+    SingleInstance instance(QDBusConnection::sessionBus(), QStringLiteral(QUILLMAR_APP_ID));
+    if (instance.claim(commandLine.files) == SingleInstance::Role::HandedOver)
+        return 0;
     // Before start-up selects the language, so that Qt's texts are translated in the first frame.
     const QtTranslations qtTexts(LocaleSettings::instance());
     StartupSequence startup({ flavor, {}, true });
     startup.run();
-    if (HomePageState *home = findHomePageState(*startup.engine()))
+    if (HomePageState *home = findHomePageState(*startup.engine())) {
         addCommandLineFiles(*home, commandLine.files, printOnStandardError);
-    else if (!commandLine.files.isEmpty())
+        QObject::connect(&instance, &SingleInstance::filesReceived, home,
+            [home](const QStringList &files) { addCommandLineFiles(*home, files, printOnStandardError); });
+    } else if (!commandLine.files.isEmpty())
         reportUncaughtError(QStringLiteral("no home screen to add the command line's files to"), QString());
+    if (auto *window = qobject_cast<QWindow *>(startup.engine()->rootObjects().value(0)))
+        QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { raiseWindow(*window); });
     return app.exec();
 }

@@ -28,6 +28,12 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/nohome" "$prefix/bin/qui
 stamp_version=$("$prefix/bin/quillmar-stamp" --version) || fail "quillmar-stamp --version exited with $?"
 [ "$stamp_version" = "quillmar-stamp ${version#quillmar }" ] ||
     fail "quillmar-stamp --version printed '$stamp_version', the app '$version'"
+# Nothing installed beside the programs, so nothing for a RUNPATH or RPATH to point at.
+for program in quillmar quillmar-stamp; do
+    if readelf -d "$prefix/bin/$program" | grep -E '\((RUNPATH|RPATH)\)' >"$work/rpath"; then
+        fail "$program carries $(cat "$work/rpath")"
+    fi
+done
 mkdir -p "$work/out"
 "$prefix/bin/quillmar-stamp" -q -t "installed" -c Red -o "$work/out" "$photo" || fail "quillmar-stamp could not stamp"
 stamped=("$work"/out/*)
@@ -40,14 +46,64 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" timeout 10 "$prefix/bin/q
 status=$?
 [ $status -eq 124 ] || { fail "quillmar from the prefix ended with $status before being stopped"; cat "$work/app.log" >&2; }
 
+# One window: on a private session bus, a second start with ten photos hands them to the
+# running window and ends; that window takes nine, as from a drop, and reports the tenth.
+mkdir -p "$work/photos"
+photos=()
+for i in $(seq 1 10); do
+    cp "$photo" "$work/photos/photo$i.jpg"
+    photos+=("$work/photos/photo$i.jpg")
+done
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" dbus-run-session -- bash -c '
+    app=$1 id=$2 log=$3
+    shift 3
+    "$app" >"$log" 2>&1 &
+    first=$!
+    for _ in $(seq 1 200); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner "string:$id" 2>/dev/null | grep -q "boolean true" && break
+        sleep 0.1
+    done
+    timeout 20 "$app" "$@"
+    status=$?
+    sleep 2
+    kill "$first"
+    wait "$first"
+    exit $status
+' bash "$prefix/bin/quillmar" "$id" "$work/first.log" "${photos[@]}" >"$work/second.log" 2>&1
+status=$?
+[ $status -eq 0 ] || { fail "the second start ended with $status instead of handing over"; cat "$work/second.log" >&2; }
+grep -q "photo10.jpg: left out, at most 9 photos" "$work/first.log" ||
+    { fail "the running window did not receive the second start's photos"; cat "$work/first.log" >&2; }
+grep -q "photo9.jpg" "$work/first.log" && fail "the running window refused one of the first nine photos"
+
 # Desktop entry and metainfo.
 desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
-desktop-file-validate "$desktop" || fail "desktop-file-validate reported problems"
-[ -z "$(desktop-file-validate "$desktop" 2>&1)" ] || fail "desktop-file-validate printed hints"
+# Debian 12's validator predates version 1.5 of the desktop entry format, which added
+# SingleMainWindow; that key is the one thing it may report.
+desktop-file-validate "$desktop" 2>&1 | grep -v 'key "SingleMainWindow" in group "Desktop Entry"' >"$work/desktop.log"
+[ ! -s "$work/desktop.log" ] || { fail "desktop-file-validate reported problems"; cat "$work/desktop.log" >&2; }
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon"
 grep -qx "Exec=quillmar %F" "$desktop" || fail "the desktop entry does not start quillmar with files"
-appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || { fail "appstreamcli validate"; cat "$work/appstream.log" >&2; }
+appstreamcli validate --pedantic --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+    { fail "appstreamcli validate --pedantic"; cat "$work/appstream.log" >&2; }
+grep -qx "SingleMainWindow=true" "$desktop" || fail "the desktop entry does not say that there is one window"
+# Software centres offer the app for the media types the metainfo provides; file managers
+# for those of the desktop entry: the two lists must be the same.
+entry_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+metainfo_types=$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)
+[ -n "$entry_types" ] || fail "the desktop entry opens no media type"
+[ "$entry_types" = "$metainfo_types" ] ||
+    fail "media types differ: entry $(echo $entry_types), metainfo $(echo $metainfo_types)"
+for url in homepage bugtracker vcs-browser help; do
+    grep -qE "<url type=\"$url\">https://[^<]+</url>" "$metainfo" || fail "the metainfo has no $url address"
+done
+grep -q '<developer id="[^"]\+">' "$metainfo" || fail "the metainfo names no developer id"
+for scheme in light dark; do
+    grep -qE "<color type=\"primary\" scheme_preference=\"$scheme\">#[0-9A-Fa-f]{6}</color>" "$metainfo" ||
+        fail "the metainfo has no $scheme branding colour"
+done
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo has another id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another entry"
 grep -q "<release version=\"${version#quillmar }\"" "$metainfo" && fail "the release carries the build number"
@@ -65,6 +121,12 @@ for size in 16 22 24 32 48 64 128 256 512; do
     read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
         awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
     [ "$width x $height" = "$size x $size" ] || fail "the ${size} px icon is $width x $height"
+done
+# The small sizes are their own drawings, not the large one scaled down.
+for size in 16 24; do
+    png=$share/icons/hicolor/${size}x${size}/apps/$id.png
+    rsvg-convert --width $size --height $size "$share/icons/hicolor/scalable/apps/$id.svg" >"$work/downscaled.png"
+    ! cmp -s "$png" "$work/downscaled.png" || fail "the ${size} px icon is the scalable one scaled down"
 done
 
 # Man pages: they render without warnings and document every option of --help.
