@@ -16,8 +16,8 @@ PACKAGES=(
     libdeflate-dev libisal-dev zlib1g-dev libheif-dev libjpeg-dev
     # Chinese watermarks and labels need a CJK-capable font.
     fonts-wqy-microhei fonts-dejavu-core
-    # Tests: PNG validation and a real X server for window tests.
-    pngcheck xvfb xauth
+    # Tests: PNG validation, a real X server for window tests, its input and screen read back.
+    pngcheck xvfb xauth xdotool x11-apps
     # Desktop integration: icons drawn and man pages written at build time; the installed
     # tree checked by the tests; Qt's own texts in Italian and Chinese.
     librsvg2-bin help2man desktop-file-utils appstream man-db bash-completion zsh fish
