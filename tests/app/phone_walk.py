@@ -67,13 +67,7 @@ def click(reader, item):
     return x, y
 
 
-def window_extents(reader):
-    app = reader.application()
-    frame = app.getChildAtIndex(0)
-    return frame.queryComponent().getExtents(reader.pyatspi.DESKTOP_COORDS)
-
-
-def start_app(processes, app_path, env, work, photos, run):
+def start_app(processes, app_path, env, work, photos):
     log = open(os.path.join(work, "app-stderr.log"), "ab")
     app = processes.start([app_path, *photos], env, stdout=subprocess.DEVNULL, stderr=log)
     log.close()
@@ -203,7 +197,7 @@ def main():
             # libxkbcommon-x11 hands strndup an unterminated atom name (see the screen-reader walk).
             app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
 
-        app = start_app(processes, args.app, app_env, work, photos, 1)
+        app = start_app(processes, args.app, app_env, work, photos)
         reader = Reader(pyatspi, app.pid)
         wait_on_bus(reader, app)
         agree_on_first_start(reader, env, prefs)
@@ -212,7 +206,7 @@ def main():
         print(f"saved into the album: {', '.join(os.path.basename(path) for path in saved)}")
         stop_app(app)
 
-        app = start_app(processes, args.app, app_env, work, [], 2)
+        app = start_app(processes, args.app, app_env, work, [])
         reader = Reader(pyatspi, app.pid)
         wait_on_bus(reader, app)
         # The dialog would come right after the home screen's first frame.
