@@ -16,8 +16,8 @@ PACKAGES=(
     libdeflate-dev libisal-dev zlib1g-dev libheif-dev libjpeg-dev
     # Chinese watermarks and labels need a CJK-capable font.
     fonts-wqy-microhei fonts-dejavu-core
-    # Tests: PNG validation and a real X server for window tests.
-    pngcheck xvfb xauth
+    # Tests: PNG validation, a real X server for window tests, its input and screen read back.
+    pngcheck xvfb xauth xdotool x11-apps
     # Saving onto FUSE folders (phones, network shares) is tested through a bindfs mount
     # and a FAT image mounted with fusefat (no hard links, no rename without replacing).
     bindfs fuse3 fusefat dosfstools

@@ -112,9 +112,9 @@ def read_line_from(fd, timeout):
     return data.decode().strip()
 
 
-def start_display(processes, env):
+def start_display(processes, env, screen="1024x900"):
     reader, writer = os.pipe()
-    processes.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x900x24", "-nolisten", "tcp"],
+    processes.start(["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{screen}x24", "-nolisten", "tcp"],
                     env, pass_fds=(writer,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writer)
     display = read_line_from(reader, 10)

@@ -15,6 +15,7 @@
 namespace {
 const QString kTermsLink = QStringLiteral("terms");
 const QString kPrivacyLink = QStringLiteral("privacy");
+const QString kRouteName = QStringLiteral("licenseDialog");
 
 void answer(bool agreed)
 {
@@ -37,6 +38,10 @@ void LicenseDialog::show()
     printDebugLog(QStringLiteral("isContainsKey: ") + (answered ? QStringLiteral("true") : QStringLiteral("false")));
     if (answered)
         return;
+    // Asked again while it is up, it stays one question: a second copy under the first
+    // would be all the user sees after answering.
+    if (AppNavigator::key().routeNames().contains(kRouteName))
+        return;
 
     const Translations &tr = LocaleSettings::instance().translations();
     const auto &texts = tr.dialogs().licenseDialog();
@@ -45,7 +50,7 @@ void LicenseDialog::show()
     const QUrl privacyUrl = legalPageUrl(LegalPage::Privacy, tr.locale());
 
     RouteSpec route;
-    route.name = QStringLiteral("licenseDialog");
+    route.name = kRouteName;
     route.kind = RouteSpec::Dialog;
     route.source = dialogComponentUrl(DialogComponent::LicenseDialog);
     route.properties = {

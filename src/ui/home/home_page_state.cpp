@@ -16,6 +16,8 @@
 
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 const TranslationsHomePage &homeTexts() { return LocaleSettings::instance().translations().homePage(); }
 } // namespace
@@ -105,6 +107,11 @@ void HomePageState::showTextTips() { DialogUtil::showBottomSheetDialog(homeTexts
 
 void HomePageState::firstFrameShown()
 {
+    // The page lets go of the window's frame signal from inside its own handler, which Qt
+    // only completes once control is back in the event loop; a frame drawn before that
+    // reports in again and would stack a second consent dialog under the first.
+    if (std::exchange(m_firstFrameSeen, true))
+        return;
     if (::isMobile())
         DialogUtil::showLicenseDialog();
 }

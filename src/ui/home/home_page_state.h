@@ -52,6 +52,7 @@ public:
     Q_INVOKABLE void addDroppedFiles(const QList<QUrl> &urls);
     Q_INVOKABLE void onColorTap();
     Q_INVOKABLE void showTextTips();
+    // Runs the first-frame work once, however often the window reports a first frame.
     Q_INVOKABLE void firstFrameShown();
 
     // Edge of every square tile: three per row within the page margins.
@@ -76,4 +77,5 @@ private:
     FormField *m_opacity = nullptr;
     ImageListModel m_images;
     std::unique_ptr<WatermarkJobs> m_jobs;
+    bool m_firstFrameSeen = false;
 };

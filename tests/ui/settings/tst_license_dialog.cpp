@@ -158,6 +158,26 @@ private slots:
         QCOMPARE(SpUtil::containsKey(kLicenseBoolKey), std::optional<bool>(false));
     }
 
+    // Asked for again while it is up (the home screen asks after its first frame), the
+    // dialog stays one question, and one answer ends it.
+    void oneQuestionAtATime_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("agree") << "licenseAgree";
+        QTest::newRow("cancel") << "licenseCancel";
+    }
+
+    void oneQuestionAtATime()
+    {
+        QFETCH(QString, answer);
+        openDialog();
+        DialogUtil::showLicenseDialog();
+        QCOMPARE(AppNavigator::key().routeNames(), (QStringList { "home", "licenseDialog" }));
+        UiHarness::clickItem(m_ui->find(answer));
+        QCOMPARE(AppNavigator::key().routeNames(), QStringList { "home" });
+        QTRY_VERIFY(!item("licenseDialog"));
+    }
+
     void theAnswerDecidesTheNextStart_data()
     {
         QTest::addColumn<QString>("answer");
