@@ -55,7 +55,8 @@ QStringList hiddenNames(const QString &folder)
 
 // A folder of a given kind: "disk" (the temporary folder's file system), "tmpfs", "fuse"
 // (a bindfs mount of a disk folder, standing in for network shares) or "fat" (a FAT image
-// through fusefat, standing in for a phone: no hard links, no rename without replacing).
+// through fusefat, standing in for a phone: no hard links, no rename without replacing) or
+// "read-only" (a read-only bindfs mount).
 class TestFolder {
 public:
     explicit TestFolder(const QString &kind)
@@ -78,6 +79,8 @@ public:
             return;
         }
         QStringList arguments { m_backing->path() };
+        if (kind == QLatin1String("read-only"))
+            arguments.prepend(QStringLiteral("-r"));
         if (fat) {
             // A FAT image: what a memory card or a phone's storage offers, through FUSE.
             const QString image = m_backing->filePath(QStringLiteral("fat.img"));
@@ -344,6 +347,18 @@ private slots:
         ::setrlimit(RLIMIT_FSIZE, &previous);
         QVERIFY(!result.ok());
         QVERIFY2(result.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(result.error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A folder nothing can be written to says so at once and is left as it was.
+    void aReadOnlyFolderSaysSo()
+    {
+        const TestFolder dir(QStringLiteral("read-only"));
+        if (!dir.skipReason().isEmpty())
+            QSKIP(qPrintable(dir.skipReason()));
+        const NewFileResult result = writeNewFile(dir.path(), QStringLiteral("x.png"), QByteArray(5000, 'x'));
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QString::fromLocal8Bit(std::strerror(EROFS))), qPrintable(result.error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
