@@ -46,10 +46,14 @@ const QByteArray kEarlierFile = "a photo saved earlier";
 
 QStringList visibleNames(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
 
+// Hidden files, but for libfuse's own ".fuse_hidden…": a file removed while still open
+// takes that name until it is closed, and the FUSE driver then removes it.
 QStringList hiddenNames(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.removeIf([](const QString &name) { return !name.startsWith(QLatin1Char('.')); });
+    names.removeIf([](const QString &name) {
+        return !name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1String(".fuse_hidden"));
+    });
     return names;
 }
 
@@ -281,7 +285,13 @@ private slots:
             const NewFileResult next = writeNewFile(folder, QStringLiteral("photo.png"), whole);
             QVERIFY2(next.ok(), qPrintable(next.error));
             QVERIFY(!visible.contains(QFileInfo(next.path).fileName()));
-            QCOMPARE(hiddenNames(folder), QStringList());
+            QVERIFY2(hiddenNames(folder).isEmpty(),
+                qPrintable(QStringLiteral("killed at step %1, left: %2 (%3 bytes)")
+                               .arg(killAt)
+                               .arg(hiddenNames(folder).join(QLatin1Char(',')))
+                               .arg(hiddenNames(folder).isEmpty()
+                                       ? 0
+                                       : QFileInfo(QDir(folder).filePath(hiddenNames(folder).first())).size())));
             checkVisible(visibleNames(folder));
             QCOMPARE(visibleNames(folder).size(), visible.size() + 1);
         }
