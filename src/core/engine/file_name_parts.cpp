@@ -42,7 +42,7 @@ QString fitFileName(const FileNameParts &parts, const QString &suffix, int maxBy
         stem += extension;
         extension.clear();
     }
-    const QString whole = stem + suffix + extension;
+    QString whole = stem + suffix + extension;
     if (encodedSize(whole) <= maxBytes)
         return whole;
 

@@ -38,8 +38,8 @@ constexpr int kMaxNameBytes = 255;
 // machine. One from another machine sharing the folder (flock on a network share may only
 // see this machine's locks) or from a file system without flock is only taken for
 // abandoned once it is this old by the folder's own clock.
-constexpr time_t kForeignLeftoverSeconds = 60 * 60;
-constexpr time_t kUnlockableLeftoverSeconds = 24 * 60 * 60;
+constexpr time_t kForeignLeftoverSeconds = time_t(60) * 60;
+constexpr time_t kUnlockableLeftoverSeconds = time_t(24) * 60 * 60;
 
 const QLatin1String kHiddenPrefix(".quillmar-");
 const QLatin1String kTemporarySuffix(".tmp");
@@ -173,7 +173,7 @@ void removeLeftovers(const QDir &dir, const timespec &now)
         if (!isTemporaryOrLockName(name))
             continue;
         const QByteArray path = folder + '/' + entry->d_name;
-        const UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat status { };
         if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
@@ -184,6 +184,11 @@ void removeLeftovers(const QDir &dir, const timespec &now)
         } else if (!madeHere(name, fd.get()) && age < kForeignLeftoverSeconds) {
             continue;
         }
+        // A temporary's random name is never taken again, so it can be closed first: a
+        // FUSE driver then has no open file to keep under a ".fuse_hidden…" name. A lock's
+        // name is, so a lock is removed while still held, never someone else's newer one.
+        if (name.endsWith(kTemporarySuffix))
+            fd = UniqueFd();
         ::unlink(path.constData());
     }
     ::closedir(listing);
@@ -337,19 +342,15 @@ private:
             return Claim::Taken; // removed as a leftover before it was held: not ours to use
         }
         struct stat existing { };
-        Claim claim;
+        Claim claim = Claim::Failed;
         if (::lstat(path.constData(), &existing) == 0) {
             claim = Claim::Taken;
-        } else if (errno != ENOENT) {
-            *error = errno;
-            claim = Claim::Failed;
-        } else if (::rename(m_temporary.constData(), path.constData()) == 0) {
+        } else if (errno == ENOENT && ::rename(m_temporary.constData(), path.constData()) == 0) {
             step();
             m_named = true;
             claim = Claim::Done;
         } else {
-            *error = errno;
-            claim = Claim::Failed;
+            *error = errno; // of the look, or of the rename
         }
         ::unlink(lockPath.constData());
         step();

@@ -46,16 +46,21 @@ const QByteArray kEarlierFile = "a photo saved earlier";
 
 QStringList visibleNames(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
 
+// Hidden files, but for libfuse's own ".fuse_hidden…": a file removed while still open
+// takes that name until it is closed, and the FUSE driver then removes it.
 QStringList hiddenNames(const QString &folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.removeIf([](const QString &name) { return !name.startsWith(QLatin1Char('.')); });
+    names.removeIf([](const QString &name) {
+        return !name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1String(".fuse_hidden"));
+    });
     return names;
 }
 
 // A folder of a given kind: "disk" (the temporary folder's file system), "tmpfs", "fuse"
 // (a bindfs mount of a disk folder, standing in for network shares) or "fat" (a FAT image
-// through fusefat, standing in for a phone: no hard links, no rename without replacing).
+// through fusefat, standing in for a phone: no hard links, no rename without replacing) or
+// "read-only" (a read-only bindfs mount).
 class TestFolder {
 public:
     explicit TestFolder(const QString &kind)
@@ -78,6 +83,8 @@ public:
             return;
         }
         QStringList arguments { m_backing->path() };
+        if (kind == QLatin1String("read-only"))
+            arguments.prepend(QStringLiteral("-r"));
         if (fat) {
             // A FAT image: what a memory card or a phone's storage offers, through FUSE.
             const QString image = m_backing->filePath(QStringLiteral("fat.img"));
@@ -278,7 +285,13 @@ private slots:
             const NewFileResult next = writeNewFile(folder, QStringLiteral("photo.png"), whole);
             QVERIFY2(next.ok(), qPrintable(next.error));
             QVERIFY(!visible.contains(QFileInfo(next.path).fileName()));
-            QCOMPARE(hiddenNames(folder), QStringList());
+            QVERIFY2(hiddenNames(folder).isEmpty(),
+                qPrintable(QStringLiteral("killed at step %1, left: %2 (%3 bytes)")
+                               .arg(killAt)
+                               .arg(hiddenNames(folder).join(QLatin1Char(',')))
+                               .arg(hiddenNames(folder).isEmpty()
+                                       ? 0
+                                       : QFileInfo(QDir(folder).filePath(hiddenNames(folder).first())).size())));
             checkVisible(visibleNames(folder));
             QCOMPARE(visibleNames(folder).size(), visible.size() + 1);
         }
@@ -344,6 +357,18 @@ private slots:
         ::setrlimit(RLIMIT_FSIZE, &previous);
         QVERIFY(!result.ok());
         QVERIFY2(result.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(result.error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A folder nothing can be written to says so at once and is left as it was.
+    void aReadOnlyFolderSaysSo()
+    {
+        const TestFolder dir(QStringLiteral("read-only"));
+        if (!dir.skipReason().isEmpty())
+            QSKIP(qPrintable(dir.skipReason()));
+        const NewFileResult result = writeNewFile(dir.path(), QStringLiteral("x.png"), QByteArray(5000, 'x'));
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.contains(QString::fromLocal8Bit(std::strerror(EROFS))), qPrintable(result.error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
