@@ -27,6 +27,9 @@ PACKAGES=(
     qt6-translations-l10n
     # The screen-reader test: a session bus, the accessibility bus and its Python client.
     dbus-x11 at-spi2-core python3-pyatspi
+    # The one-window tests: private session buses; the install test reads the programs'
+    # dynamic section.
+    dbus-daemon dbus-bin binutils
     # Static checks: formatting, clang-tidy, and clang++ for the compilation database they read.
     clang clang-format clang-tidy
 )
