@@ -92,7 +92,9 @@ Item {
             background: Rectangle {
                 color: row.selected ? AppTheme.highlight : row.down ? AppTheme.current.pressedTint : "transparent"
                 FocusRing {
-                    shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem
+                    // Only for keyboard users: the list takes the focus when the sheet opens,
+                    // and a sheet opened by a tap shows no ring.
+                    shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem && InputModality.keyboard
                     outset: -2
                 }
             }
