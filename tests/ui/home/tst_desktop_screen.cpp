@@ -421,6 +421,21 @@ private slots:
         QCOMPARE(scroller->property("contentY").toReal(), 0.0);
     }
 
+    void screenshotOfTheChineseSettingsSheet()
+    {
+        if (qEnvironmentVariableIsEmpty("QUILLMAR_SCREENSHOT_DIR"))
+            QSKIP("screenshots are taken on request");
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("zh"));
+        DialogUtil::showSettingsModal();
+        QQuickItem *content = nullptr;
+        QTRY_VERIFY((content = item(QStringLiteral("routeContent"))));
+        QTRY_COMPARE(content->parentItem()->parentItem()->opacity(), 1.0);
+        m_ui->waitUntilStill();
+        saveShot(QStringLiteral("settings-sheet-zh"));
+        m_ui->closeAllRoutes();
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+    }
+
     // A gallery page shows a busy sign while its picture decodes, and the error mark with
     // the reason when it cannot be decoded.
     void galleryPageShowsLoadingAndFailure()
