@@ -14,8 +14,8 @@ PACKAGES=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick-shapes qml6-module-qttest
     libdeflate-dev libisal-dev zlib1g-dev libheif-dev libjpeg-dev
-    # Chinese watermarks and labels need a CJK-capable font.
-    fonts-wqy-microhei fonts-dejavu-core
+    # Chinese watermarks and labels need a CJK-capable font; titles need one with a bold face.
+    fonts-wqy-microhei fonts-dejavu-core fonts-noto-cjk
     # Tests: PNG validation, a real X server for window tests, its input and screen read back.
     pngcheck xvfb xauth xdotool x11-apps
     # Saving onto FUSE folders (phones, network shares) is tested through a bindfs mount

@@ -6,14 +6,18 @@
 #include "core/runtime/error_reporting.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/image_list_model.h"
+#include "ui/home/watermark_jobs.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QQmlApplicationEngine>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 constexpr auto kProgram = "quillmar";
@@ -136,6 +140,7 @@ CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)
     for (const QString &path : files) {
         if (const QString reason = whyNotAPhoto(path); !reason.isEmpty()) {
             sorted.refused << QStringLiteral("%1: %2").arg(path, reason);
+            sorted.unusable << qMakePair(path, reason);
         } else if (sorted.photos.size() >= room) {
             sorted.refused << QStringLiteral("%1: left out, at most %2 photos can be selected")
                                   .arg(path)
@@ -155,8 +160,30 @@ void addCommandLineFiles(
         printProblem(problem);
         reportUncaughtError(problem, QString());
     }
-    if (!sorted.photos.isEmpty())
-        home.addDroppedFiles(sorted.photos);
+    const int room = ImageListModel::kMaxImages - home.images()->count() - int(sorted.photos.size());
+    const QList<QPair<QString, QString>> shown = sorted.unusable.mid(0, std::max(0, room));
+    QPointer<HomePageState> target(&home);
+    const auto showUnusable = [target, shown] {
+        if (!target)
+            return;
+        for (const auto &[path, reason] : shown) {
+            target->images()->append({ FileWrapper { path, QByteArray(), QFileInfo(path).fileName() } });
+            target->images()->markFailed(target->images()->keys().constLast(), reason);
+        }
+    };
+    if (sorted.photos.isEmpty()) {
+        showUnusable();
+        return;
+    }
+    if (!shown.isEmpty()) {
+        // After the photos, which are read in the background.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(&home.jobs(), &WatermarkJobs::pickFinished, &home, [connection, showUnusable] {
+            QObject::disconnect(*connection);
+            showUnusable();
+        });
+    }
+    home.addDroppedFiles(sorted.photos);
 }
 
 HomePageState *findHomePageState(QQmlApplicationEngine &engine)

@@ -30,15 +30,19 @@ QStringList argumentsOf(int argc, char **argv);
 int answerWithoutWindow(const AppCommandLine &commandLine);
 
 // The files of a command line split into those that become selected photos (in order,
-// within `room`) and one message per file left out.
+// within `room`) and one message per file left out. Of the files left out, those that are
+// not photos (missing, a folder, unreadable, not an image) are also listed with their reason.
 struct CommandLineFiles {
     QList<QUrl> photos;
     QStringList refused;
+    QList<QPair<QString, QString>> unusable;
 };
 CommandLineFiles sortCommandLineFiles(const QStringList &files, int room);
 
 // Adds the files to the home screen through the same path as dropped files. Each file left
-// out is reported like a failed pick, and also on `printProblem`.
+// out is reported like a failed pick, and also on `printProblem`. A file that is no photo
+// also shows in the window as a picked one that cannot be decoded does: as a tile with the
+// error mark and its reason, after the photos, while there is room.
 void addCommandLineFiles(
     HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem);
 

@@ -212,8 +212,9 @@ private slots:
         QCOMPARE(sorted.refused, refusalLines);
     }
 
-    // Two photos and a text file on the command line: two thumbnails, in argument order,
-    // and the text file reported like a failed pick.
+    // Two photos, a text file and a missing file on the command line: two thumbnails, in
+    // argument order, then the two files that are no photos shown as a picked file that cannot
+    // be decoded is (the error mark and the reason), and reported like a failed pick.
     void showsThumbnailsInArgumentOrder()
     {
         UiHarness ui;
@@ -228,9 +229,11 @@ private slots:
         const QString second = photo(QStringLiteral("second.png"), Qt::darkGreen);
         const QString text = textFile(QStringLiteral("readme.txt"));
         const QString first = photo(QStringLiteral("first.jpg"), Qt::darkRed);
-        addCommandLineFiles(*home, { second, text, first }, [&printed](const QString &line) { printed << line; });
+        const QString missing = m_dir.filePath(QStringLiteral("gone.png"));
+        addCommandLineFiles(
+            *home, { second, text, missing, first }, [&printed](const QString &line) { printed << line; });
 
-        QTRY_COMPARE(home->images()->count(), 2);
+        QTRY_COMPARE(home->images()->count(), 4);
         const QStringList expected { second, first };
         for (int index = 0; index < expected.size(); ++index) {
             QQuickItem *tile = ui.find(QStringLiteral("imageTile%1").arg(index));
@@ -238,9 +241,18 @@ private slots:
             QCOMPARE(tile->property("imagePath").toString(), expected.at(index));
             QTRY_VERIFY(tile->isVisible() && !tile->property("failed").toBool());
         }
-        QVERIFY(!ui.find(QStringLiteral("imageTile2")));
+        const QList<std::pair<QString, QString>> unusable { { text, QStringLiteral("not an image this app can open") },
+            { missing, QStringLiteral("no such file") } };
+        for (int index = 0; index < unusable.size(); ++index) {
+            QQuickItem *tile = nullptr;
+            QTRY_VERIFY((tile = ui.find(QStringLiteral("imageTile%1").arg(index + 2))));
+            QCOMPARE(tile->property("imagePath").toString(), unusable.at(index).first);
+            QTRY_VERIFY(tile->property("failed").toBool());
+            QCOMPARE(tile->property("errorText").toString(), unusable.at(index).second);
+            QVERIFY(UiHarness::findIn(tile, QStringLiteral("thumbnailError"))->isVisible());
+        }
         const QString refusal = text + QStringLiteral(": not an image this app can open");
-        QCOMPARE(printed, QStringList { refusal });
+        QCOMPARE(printed, (QStringList { refusal, missing + QStringLiteral(": no such file") }));
         // Reports are started without waiting for them, like every uncaught error's.
         QTRY_VERIFY2(reported.contains(refusal), qPrintable(reported.join(QLatin1Char('\n'))));
     }

@@ -2,8 +2,33 @@
 #include "ui/home/image_list_model.h"
 
 #include "core/engine/display_image.h"
+#include "ui/home/picture_errors.h"
 #include "ui/home/source_images.h"
 #include "ui/home/thumbnail_provider.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <exception>
+
+namespace {
+// Why a photo whose size cannot even be read will never show. Its tile has nothing to
+// decode, so no view would ever ask: the reason is found once, when the photo joins.
+QString unreadableReason(const QByteArray &bytes)
+{
+    try {
+        decodeFitted(bytes, QSize(1, 1));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.size();
+    return reader.errorString();
+}
+} // namespace
 
 ImageListModel::ImageListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -13,8 +38,10 @@ ImageListModel::ImageListModel(QObject *parent)
 
 ImageListModel::~ImageListModel()
 {
-    for (const Entry &entry : std::as_const(m_entries))
+    for (const Entry &entry : std::as_const(m_entries)) {
         SourceImages::instance().remove(entry.key);
+        PictureErrors::instance().forget(entry.key);
+    }
 }
 
 QList<FileWrapper> ImageListModel::images() const
@@ -39,8 +66,13 @@ void ImageListModel::append(const QList<FileWrapper> &entries)
     if (entries.isEmpty())
         return;
     beginInsertRows({}, count(), count() + int(entries.size()) - 1);
-    for (const FileWrapper &file : entries)
-        m_entries << Entry { file, SourceImages::instance().add(file.bytes), uprightImageSize(file.bytes), QString() };
+    for (const FileWrapper &file : entries) {
+        const QSize size = uprightImageSize(file.bytes);
+        Entry entry { file, SourceImages::instance().add(file.bytes), size,
+            size.isValid() ? QString() : unreadableReason(file.bytes) };
+        PictureErrors::instance().record(entry.key, entry.error);
+        m_entries << entry;
+    }
     endInsertRows();
     emit countChanged();
 }
@@ -50,7 +82,9 @@ void ImageListModel::remove(int index)
     if (index < 0 || index >= count())
         return;
     beginRemoveRows({}, index, index);
-    SourceImages::instance().remove(m_entries.takeAt(index).key);
+    const QString key = m_entries.takeAt(index).key;
+    SourceImages::instance().remove(key);
+    PictureErrors::instance().forget(key);
     endRemoveRows();
     emit countChanged();
 }
@@ -67,6 +101,7 @@ bool ImageListModel::exchange(int first, int second)
 
 void ImageListModel::markFailed(const QString &key, const QString &reason)
 {
+    PictureErrors::instance().record(key, reason);
     for (int row = 0; row < count(); ++row) {
         Entry &entry = m_entries[row];
         if (entry.key != key || entry.error == reason)

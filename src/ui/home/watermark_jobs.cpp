@@ -347,6 +347,14 @@ void WatermarkJobs::save()
                     printErrorLog(folder.error, QString());
                     return;
                 }
+                // Closing the folder chooser is the user changing their mind, not a failed
+                // save: the overlay goes away with no message and nothing is written.
+                if (!folder.folder) {
+                    LoadingOverlay::instance().dismiss();
+                    returnFreedMemoryToTheSystem();
+                    emit self->saveFinished();
+                    return;
+                }
                 run->folder = folder.folder;
                 self->storeNext(run);
             });
@@ -361,7 +369,8 @@ void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
         showSaveSummary(total, run->saved);
         return;
     }
-    // One after the other, in list order; a failing write ends the loop.
+    // One after the other, in list order. A failing write costs only its own photo: the
+    // others are still tried, and the summary counts what reached the disk.
     ReturnWrapper result = std::exchange(run->results[run->next], ReturnWrapper {});
     runInBackground<StoreStep>(
         this,
@@ -373,11 +382,8 @@ void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
             }
         },
         [this, run](const StoreStep &step) {
-            if (!step.error.isEmpty()) {
-                endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
+            if (!step.error.isEmpty())
                 printErrorLog(step.error, QString());
-                return;
-            }
             run->saved += step.stored ? 1 : 0;
             ++run->next;
             storeNext(run);

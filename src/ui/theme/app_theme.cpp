@@ -36,13 +36,14 @@ ThemeData common()
     theme.outlinedButtonPressed = QColor::fromRgba(0xFFE8F1FDu);
     theme.outlinedButtonDisabled = QColor::fromRgba(0xFFCFCFCFu);
     theme.tilePressed = QColor::fromRgba(0x221E90FFu);
-    theme.tileRemoveBackground = QColor::fromRgba(0x99000000u);
+    // Dark with a light ring, so that the badge shows on dark and light photos alike.
+    theme.tileRemoveBackground = QColor::fromRgba(0xD9000000u);
     theme.tileRemoveIcon = QColor::fromRgba(0xFFFFFFFFu);
+    theme.tileRemoveRing = QColor::fromRgba(0xF2FFFFFFu);
     theme.dragGhost = QColor::fromRgba(0x331E90FFu);
     theme.scrim = QColor::fromRgbF(0, 0, 0, 0.45f);
     theme.galleryClose = QColor::fromRgba(0xFFF44336u);
     theme.galleryCloseBackground = QColor::fromRgba(0xFFFFE4E6u);
-    theme.toastBackground = QColor::fromRgba(0xCC000000u);
     theme.toastText = QColor::fromRgba(0xFFFFFFFFu);
     return theme;
 }
@@ -81,6 +82,9 @@ ThemeData AppTheme::light()
     theme.tileBackground = QColor::fromRgba(0xFFF2F2F2u);
     theme.addTileBackground = QColor::fromRgba(0xFFFAFAFAu);
     theme.addTileIcon = QColor::fromRgba(0xFF9E9E9Eu);
+    // Messages are opaque: the slider or a label must never cross their text.
+    theme.toastBackground = QColor::fromRgba(0xFF323232u);
+    theme.toastBorder = QColor::fromRgba(0x00000000u);
     return theme;
 }
 
@@ -118,6 +122,9 @@ ThemeData AppTheme::dark()
     theme.tileBackground = QColor::fromRgba(0xFF222222u);
     theme.addTileBackground = QColor::fromRgba(0x33FFFFFFu);
     theme.addTileIcon = QColor::fromRgba(0xFFBBBBBBu);
+    // Lighter than the black page, with a light edge, so that the box stands out on it.
+    theme.toastBackground = QColor::fromRgba(0xFF454C5Cu);
+    theme.toastBorder = QColor::fromRgba(0x66FFFFFFu);
     return theme;
 }
 
@@ -154,7 +161,7 @@ ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal pro
         &ThemeData::tileBackground, &ThemeData::tilePressed, &ThemeData::tileRemoveBackground,
         &ThemeData::tileRemoveIcon, &ThemeData::addTileBackground, &ThemeData::addTileIcon, &ThemeData::dragGhost,
         &ThemeData::scrim, &ThemeData::galleryClose, &ThemeData::galleryCloseBackground, &ThemeData::toastBackground,
-        &ThemeData::toastText };
+        &ThemeData::toastBorder, &ThemeData::toastText, &ThemeData::tileRemoveRing };
     ThemeData mixed = to;
     for (QColor ThemeData::*colour : colours)
         mixed.*colour = mix(from.*colour, to.*colour, progress);

@@ -83,6 +83,8 @@ struct ThemeData {
     Q_PROPERTY(QColor galleryCloseBackground MEMBER galleryCloseBackground CONSTANT)
     Q_PROPERTY(QColor toastBackground MEMBER toastBackground CONSTANT)
     Q_PROPERTY(QColor toastText MEMBER toastText CONSTANT)
+    Q_PROPERTY(QColor toastBorder MEMBER toastBorder CONSTANT)
+    Q_PROPERTY(QColor tileRemoveRing MEMBER tileRemoveRing CONSTANT)
 
 public:
     bool isDark = false;
@@ -165,6 +167,8 @@ public:
     QColor galleryCloseBackground;
     QColor toastBackground;
     QColor toastText;
+    QColor toastBorder;
+    QColor tileRemoveRing;
 
     // Every colour mixed from `from` to `to` (0 gives `from`, 1 gives `to`); the rest is `to`'s.
     static ThemeData blend(const ThemeData &from, const ThemeData &to, qreal progress);

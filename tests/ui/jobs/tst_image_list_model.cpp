@@ -91,8 +91,16 @@ private slots:
     {
         ImageListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const FileWrapper same { QStringLiteral("/photos/id.jpg"), QByteArray("bytes"), QStringLiteral("id.jpg") };
+        // Real photo bytes: a file that is no photo is marked as soon as it joins.
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const FileWrapper same { QStringLiteral("/photos/id.jpg"), png, QStringLiteral("id.jpg") };
         model.append({ same, same });
+        QCOMPARE(model.data(model.index(0), ImageListModel::ErrorRole).toString(), QString());
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         // A decode failure found on a worker thread reaches the model by its key.
         SourceImages::instance().reportUndecodable(model.keys()[1], QStringLiteral("cut short"));
@@ -101,6 +109,15 @@ private slots:
         QCOMPARE(changed.count(), 1);
         model.markFailed(model.keys()[1], QStringLiteral("cut short")); // nothing new
         QCOMPARE(changed.count(), 1);
+    }
+
+    // A file whose size cannot even be read says why on its tile from the start.
+    void aFileThatIsNoPhotoIsMarkedWhenItJoins()
+    {
+        ImageListModel model;
+        model.append({ FileWrapper {
+            QStringLiteral("/photos/notes.png"), QByteArray("some text"), QStringLiteral("notes.png") } });
+        QVERIFY(!model.data(model.index(0), ImageListModel::ErrorRole).toString().isEmpty());
     }
 
     void bytesAreServedUntilTheEntryIsRemoved()

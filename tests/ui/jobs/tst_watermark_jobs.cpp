@@ -329,16 +329,62 @@ private slots:
         QCOMPARE(LoadingOverlay::instance().progress(), QString());
     }
 
-    void cancelledFolderPickerWritesNothing()
+    // Closing the folder chooser is not a failure: the overlay goes without a message.
+    void cancelledFolderPickerWritesNothingAndShowsNoFailure()
     {
         HomePageState state;
         pick(state, *m_picker, { photo(QStringLiteral("c.png")) });
         state.textField()->didChange(QStringLiteral("COPY"));
         m_folders->answer = { std::nullopt, QString() };
+        QList<LoadingOverlay::State> states;
+        const auto connection = connect(&LoadingOverlay::instance(), &LoadingOverlay::changed, this,
+            [&states] { states << LoadingOverlay::instance().state(); });
         runSave(state);
+        disconnect(connection);
         QCOMPARE(m_folders->calls, 1);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(LoadingOverlay::instance().message(), QString());
+        QVERIFY(!states.contains(LoadingOverlay::Error));
+        QVERIFY(m_reported.isEmpty());
+    }
+
+    // A write that fails costs only its own photo: the later ones are still stored, and the
+    // message counts both kinds instead of calling the whole save a failure.
+    void aFailedWriteKeepsStoringAndGivesTheMixedCount()
+    {
+        HomePageState state;
+        // Stored as "<name>_<date>_<time>.png", this name no longer fits in a directory entry.
+        const QString tooLong = QString(240, QLatin1Char('n')) + QStringLiteral(".png");
+        pick(state, *m_picker,
+            { photo(QStringLiteral("a.png")), photo(tooLong), photo(QStringLiteral("b.png")),
+                photo(QStringLiteral("c.png")) });
+        QCOMPARE(state.images()->count(), 4);
+        QTemporaryDir out;
+        state.textField()->didChange(QStringLiteral("COPY"));
+        m_folders->answer = { out.path(), QString() };
+        runSave(state);
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Info);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("3 image(s) saved, 1 image(s) failed to save"));
+        QStringList written = filesIn(out.path());
+        written.sort();
+        QCOMPARE(written.size(), 3);
+        QVERIFY2(written[0].startsWith(QStringLiteral("a_")), qPrintable(written[0]));
+        QVERIFY2(written[1].startsWith(QStringLiteral("b_")), qPrintable(written[1]));
+        QVERIFY2(written[2].startsWith(QStringLiteral("c_")), qPrintable(written[2]));
+    }
+
+    void everyWriteFailingIsAFailure()
+    {
+        HomePageState state;
+        const QString tooLong = QString(240, QLatin1Char('n')) + QStringLiteral(".png");
+        pick(state, *m_picker, { photo(tooLong), photo(tooLong) });
+        QTemporaryDir out;
+        state.textField()->didChange(QStringLiteral("COPY"));
+        m_folders->answer = { out.path(), QString() };
+        runSave(state);
         QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
         QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+        QVERIFY(filesIn(out.path()).isEmpty());
     }
 
     void sameNamedResultsBothLandOnDisk()

@@ -68,11 +68,20 @@ private:
         return stops;
     }
 
+    // Tab to the target; a tile of the image group (one Tab stop) is reached with the arrows.
     bool tabTo(QQuickItem *target)
     {
+        QQuickItem *group = m_ui->find(QStringLiteral("imageGroup"));
+        const bool inGroup = group && group->isAncestorOf(target);
         for (int press = 0; press < 60; ++press) {
             if (target->hasActiveFocus())
                 return true;
+            if (inGroup && group->hasActiveFocus()) {
+                QTest::keyClick(m_ui->window(), Qt::Key_Home);
+                for (int step = 0; step < 10 && !target->hasActiveFocus(); ++step)
+                    QTest::keyClick(m_ui->window(), Qt::Key_Right);
+                return target->hasActiveFocus();
+            }
             QTest::keyClick(m_ui->window(), Qt::Key_Tab);
         }
         return false;
@@ -153,10 +162,10 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("leastStops");
 
-        // Home: two tiles and their remove badges, the add tile, the info button, the
-        // text, the colour, the slider, Preview, Save, the settings button.
+        // Home: the image group (one stop for its tiles, the badges are the tiles' actions),
+        // the info button, the text, the colour, the slider, Preview, Save, the settings button.
         for (const char *language : { "en", "it", "zh" }) {
-            QTest::addRow("home, %s", language) << "home" << language << 12;
+            QTest::addRow("home, %s", language) << "home" << language << 8;
             // Close, the switch, and the three language radios (the theme radios only in manual mode).
             QTest::addRow("settings, %s", language) << "settings" << language << 5;
             QTest::addRow("colour sheet, %s", language) << "colorSheet" << language << 2;

@@ -258,7 +258,7 @@ private slots:
                 QVERIFY2(halfway != to && halfway != from, property.name());
             ++colours;
         }
-        QCOMPARE(colours, 62);
+        QCOMPARE(colours, 64);
     }
 };
 

@@ -38,7 +38,9 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font.pixelSize: 17
-            font.weight: Font.DemiBold
+            // Bold, not semi-bold: the CJK fonts have no semi-bold face, and a Chinese title
+            // fell back to the regular one (the Latin font draws both weights alike).
+            font.weight: Font.Bold
             color: AppTheme.current.dialogTitle
             text: dialog.title
         }

@@ -24,7 +24,9 @@ Item {
             Layout.leftMargin: 20
             Layout.fillWidth: true
             font.pixelSize: 17
-            font.weight: Font.DemiBold
+            // Bold, not semi-bold: the CJK fonts have no semi-bold face, and a Chinese title
+            // fell back to the regular one (the Latin font draws both weights alike).
+            font.weight: Font.Bold
             color: AppTheme.current.text
             // The same English title in every language; screen readers hear the list's
             // name in the current one.
@@ -92,7 +94,9 @@ Item {
             background: Rectangle {
                 color: row.selected ? AppTheme.highlight : row.down ? AppTheme.current.pressedTint : "transparent"
                 FocusRing {
-                    shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem
+                    // Only for keyboard users: the list takes the focus when the sheet opens,
+                    // and a sheet opened by a tap shows no ring.
+                    shown: row.ListView.view.activeFocus && row.ListView.isCurrentItem && InputModality.keyboard
                     outset: -2
                 }
             }

@@ -27,7 +27,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
             font.pixelSize: 17
-            font.weight: Font.DemiBold
+            // Bold, not semi-bold: the CJK fonts have no semi-bold face, and a Chinese title
+            // fell back to the regular one (the Latin font draws both weights alike).
+            font.weight: Font.Bold
             color: AppTheme.current.text
             text: sheet.routeTitle
         }

@@ -56,6 +56,58 @@ Flickable {
         y: Math.max(0, (page.contentHeight - height) / 2)
     }
 
+    // While the picture decodes, a busy sign; when it cannot be decoded, the error mark
+    // with the reason, as the photo's tile shows it. Neither scrolls with the content.
+    Rectangle {
+        id: sign
+        objectName: "galleryPageSign"
+        parent: page
+        readonly property bool loading: image.status === Image.Loading
+        readonly property bool failed: image.status === Image.Error
+        readonly property string reason: failed && PictureErrors.revision >= 0 ? PictureErrors.reasonFor(page.modelData) : ""
+        visible: loading || failed
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, Math.max(signColumn.implicitWidth, 80) + 32)
+        height: signColumn.implicitHeight + 32
+        radius: 10
+        color: AppTheme.current.toastBackground
+        border.width: 1
+        border.color: AppTheme.current.toastBorder
+        Accessible.role: sign.failed ? Accessible.AlertMessage : Accessible.Indicator
+        Accessible.name: sign.failed ? sign.reason : Tr.t.accessibility.busy
+
+        Column {
+            id: signColumn
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, page.width - 80)
+            spacing: 10
+            StepSpinner {
+                objectName: "galleryPageBusy"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: sign.loading
+                color: AppTheme.current.toastText
+            }
+            SvgIcon {
+                objectName: "galleryPageError"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: sign.failed
+                name: "error"
+                size: 40
+                color: AppTheme.error
+            }
+            Text {
+                objectName: "galleryPageReason"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: sign.failed && text.length > 0
+                width: Math.min(implicitWidth, page.width - 80)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: AppTheme.current.toastText
+                text: sign.reason
+            }
+        }
+    }
+
     PinchHandler {
         property real zoomAtStart: 1.0
         target: null

@@ -17,7 +17,8 @@ Rectangle {
     border.width: 1
     border.color: AppTheme.border
     color: AppTheme.current.addTileBackground
-    activeFocusOnTab: true
+    focus: group.currentIndex === tileIndex
+    onActiveFocusChanged: if (activeFocus) group.currentIndex = tileIndex
     Accessible.role: Accessible.Button
     Accessible.name: Tr.t.accessibility.addPhotos
     function accessiblePressAction() { group.homeState.pickImages() }
@@ -39,7 +40,7 @@ Rectangle {
     }
 
     FocusRing {
-        shown: tile.activeFocus
+        shown: tile.activeFocus && InputModality.keyboard
     }
 
     TileTouch {

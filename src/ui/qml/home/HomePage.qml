@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Quillmar
 
@@ -31,12 +30,17 @@ Item {
         anchors.top: state.isMobile ? appBar.bottom : parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        // Past the last control, room for the floating settings button, so that it never
-        // covers Save or the version once the page is scrolled to its end.
-        contentHeight: content.implicitHeight + 24 + (state.isMobile ? 0 : settingsButton.height + settingsButton.anchors.margins)
+        // On desktops the page stops above the floating settings button's strip: whatever
+        // the window's size or scroll position, no control ever slides under the button
+        // (a click meant for Save must never open Settings).
+        anchors.bottom: state.isMobile ? parent.bottom : settingsButton.top
+        anchors.bottomMargin: state.isMobile ? 0 : 8
+        contentHeight: content.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // Scrolled by the user's wheel or drag (not by the page bringing the keyboard focus
+        // into view, nor set from code).
+        onContentYChanged: if (moving && !scrollAnimation.running) imageGroup.notePageScrolled()
         ScrollBar.vertical: ScrollBar {
             objectName: "homeScrollBar"
             Accessible.name: Tr.t.accessibility.pageScrollBar
@@ -132,19 +136,34 @@ Item {
         id: settingsButton
         objectName: "floatingSettingsBtn"
         visible: !state.isMobile
+        // Above the page and everything on it.
+        z: 2
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
         width: 56
-        height: 56
+        height: state.isMobile ? 0 : 56
         Accessible.name: Tr.t.homePage.settings
         function accessiblePressAction() { clicked() }
         icon.source: "qrc:/Quillmar/qml/icons/settings.svg"
         icon.color: AppTheme.accent
         icon.width: 26
         icon.height: 26
-        Material.background: AppTheme.current.floatingButtonBackground
-        Material.elevation: 6
+        // Drawn by hand rather than with the style's elevation: the style's shadow is a
+        // shader effect that a software-rendered window leaves out, and the button then
+        // vanished into whatever lay beneath it.
+        background: Rectangle {
+            radius: width / 2
+            color: AppTheme.current.floatingButtonBackground
+            border.width: 1
+            border.color: AppTheme.current.dialogDivider
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                visible: settingsButton.down || settingsButton.hovered
+                color: settingsButton.down ? AppTheme.current.pressedTint : AppTheme.current.focusTint
+            }
+        }
         onClicked: DialogUtil.showSettingsModal()
         FocusRing {
             shown: settingsButton.visualFocus

@@ -4,7 +4,11 @@ import Quillmar
 
 // The selected photos as square tiles in rows of three, then the add tile. A long press
 // picks a tile up; dropping it on another place exchanges the two.
-Item {
+//
+// For the keyboard the group is one Tab stop, as list and grid widgets are: the arrows move
+// between its tiles, Delete removes the photo, Ctrl with an arrow moves it, Enter opens it.
+// Tab comes back to the tile it left.
+FocusScope {
     id: imageGroup
     objectName: "imageGroup"
     required property HomePageState homeState
@@ -15,6 +19,70 @@ Item {
     readonly property int itemCount: imageCount + (homeState.canAdd ? 1 : 0)
     property int dragIndex: -1
     property point dragPoint
+    // The tile the keyboard is on (the add tile is the one after the photos).
+    property int currentIndex: 0
+    // Once the page scrolls under the wheel, the rest of that gesture scrolls the page
+    // whatever tile slides under the pointer, as browsers latch scrolling; the gesture ends
+    // when the wheel has rested this long.
+    readonly property bool pageWheelLatched: wheelLatch.running
+    function notePageWheel() {
+        if (wheelLatch.running)
+            wheelLatch.restart();
+    }
+    function notePageScrolled() {
+        wheelLatch.restart();
+    }
+    Timer {
+        id: wheelLatch
+        interval: 300
+    }
+
+    activeFocusOnTab: true
+    onItemCountChanged: currentIndex = Math.max(0, Math.min(currentIndex, itemCount - 1))
+
+    function tileAt(index) {
+        return index < imageCount ? tiles.itemAt(index) : index === imageCount && homeState.canAdd ? addTile : null;
+    }
+    // Puts the keyboard on the tile at `index`, when there is one.
+    function focusTile(index) {
+        if (index < 0 || index >= itemCount)
+            return false;
+        currentIndex = index;
+        const tile = tileAt(index);
+        if (tile && activeFocus)
+            tile.forceActiveFocus(Qt.TabFocusReason);
+        return true;
+    }
+    function removeCurrent() {
+        if (currentIndex >= imageCount)
+            return;
+        const index = currentIndex;
+        homeState.removeImage(index);
+        // The tile that took the removed one's place (or the one before the end) keeps the
+        // keyboard, so that Delete can go on removing.
+        Qt.callLater(() => focusTile(Math.min(index, itemCount - 1)));
+    }
+
+    Keys.onPressed: event => {
+        const step = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1
+                   : event.key === Qt.Key_Up ? -3 : event.key === Qt.Key_Down ? 3 : 0;
+        if (event.modifiers & Qt.ControlModifier) {
+            event.accepted = moveByKey(currentIndex, event.key);
+            return;
+        }
+        if (step !== 0) {
+            // At an edge the key stays here rather than leaving the group.
+            focusTile(currentIndex + step);
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Home) {
+            event.accepted = focusTile(0);
+        } else if (event.key === Qt.Key_End) {
+            event.accepted = focusTile(itemCount - 1);
+        } else if (event.key === Qt.Key_Delete) {
+            removeCurrent();
+            event.accepted = true;
+        }
+    }
 
     // Asks the page to bring this part of the group into view (the dragged tile).
     signal revealRequested(rect area)
@@ -51,6 +119,7 @@ Item {
         const to = tilePosition(target);
         tiles.itemAt(target).slideFrom(from.x - to.x, from.y - to.y);
         tiles.itemAt(source).slideFrom(to.x - from.x, to.y - from.y);
+        currentIndex = target;
         tiles.itemAt(target).forceActiveFocus();
         return true;
     }
@@ -101,6 +170,7 @@ Item {
             }
         }
         AddTile {
+            id: addTile
             group: imageGroup
             visible: imageGroup.homeState.canAdd
         }

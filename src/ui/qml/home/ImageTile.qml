@@ -30,19 +30,14 @@ Item {
                      .arg(imageName.substring(imageName.lastIndexOf("/") + 1))
     Accessible.description: errorText
     function accessiblePressAction() { group.homeState.openImage(tileIndex) }
-    // Enter or Space opens the photo, Delete removes it, Ctrl with an arrow exchanges it
-    // with its neighbour, as dragging does.
-    activeFocusOnTab: true
+    // Enter or Space opens the photo; the group moves between tiles, removes and moves them.
+    focus: group.currentIndex === tileIndex
+    onActiveFocusChanged: if (activeFocus) group.currentIndex = tileIndex
     Keys.onReturnPressed: group.homeState.openImage(tileIndex)
     Keys.onEnterPressed: group.homeState.openImage(tileIndex)
     Keys.onSpacePressed: group.homeState.openImage(tileIndex)
-    Keys.onDeletePressed: group.homeState.removeImage(tileIndex)
-    Keys.onPressed: event => {
-        if (event.modifiers & Qt.ControlModifier)
-            event.accepted = group.moveByKey(tileIndex, event.key);
-    }
     FocusRing {
-        shown: tile.activeFocus
+        shown: tile.activeFocus && InputModality.keyboard
     }
 
     Component.onCompleted: group.homeState.logThumbnail(imagePath)
@@ -73,6 +68,8 @@ Item {
             anchors.fill: parent
             thumbnailRoot: tile.thumbnailRoot
             naturalSize: tile.naturalSize
+            pageWheelLatched: tile.group.pageWheelLatched
+            onWheelPassedOn: tile.group.notePageWheel()
         }
         SvgIcon {
             objectName: "thumbnailError"
@@ -98,28 +95,31 @@ Item {
         onTapped: tile.group.homeState.openImage(tile.tileIndex)
     }
 
+    // The photo's second action: for the pointer and for screen readers. The keyboard has
+    // Delete on the tile, so the badge is no Tab stop of its own.
     RoundButton {
         objectName: "removeBadge"
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 2
+        anchors.margins: 3
         width: 24
         height: 24
         padding: 4
+        focusPolicy: Qt.NoFocus
         function accessiblePressAction() { clicked() }
         Accessible.name: Tr.t.accessibility.removePhoto.arg(tile.imageName.substring(tile.imageName.lastIndexOf("/") + 1))
         icon.source: "qrc:/Quillmar/qml/icons/close.svg"
         icon.color: AppTheme.current.tileRemoveIcon
         icon.width: 14
         icon.height: 14
+        // A light ring around the dark disc keeps the badge visible on dark photos and light ones.
         background: Rectangle {
+            objectName: "removeBadgeDisc"
             radius: 12
             color: AppTheme.current.tileRemoveBackground
+            border.width: 1.5
+            border.color: AppTheme.current.tileRemoveRing
         }
         onClicked: tile.group.homeState.removeImage(tile.tileIndex)
-        FocusRing {
-            shown: parent.visualFocus
-            radius: height / 2
-        }
     }
 }

@@ -64,8 +64,21 @@ BaseFormItem {
                 implicitHeight: 20
                 radius: 10
                 color: AppTheme.accent
+                // With the keyboard on it, a halo and a ring set apart from the thumb: a ring
+                // right on the blue thumb was hard to see.
+                Rectangle {
+                    objectName: "opacityFocusHalo"
+                    visible: slider.visualFocus
+                    anchors.centerIn: parent
+                    width: 36
+                    height: 36
+                    radius: 18
+                    z: -1
+                    color: AppTheme.current.tilePressed
+                }
                 FocusRing {
                     shown: slider.visualFocus
+                    outset: 4
                     radius: height / 2
                 }
             }
@@ -75,6 +88,12 @@ BaseFormItem {
                 objectName: "opacityTooltip"
                 parent: slider.handle
                 visible: slider.pressed
+                // Above the thumb, unless it would lie over the field's label (at the left
+                // end): then beside the thumb.
+                readonly property bool besideThumb: slider.x + slider.handle.x + (slider.handle.width - implicitWidth) / 2
+                                                    < item.labelEnd + 8
+                x: besideThumb ? slider.handle.width + 6 : (slider.handle.width - implicitWidth) / 2
+                y: besideThumb ? (slider.handle.height - implicitHeight) / 2 : -implicitHeight - 6
                 text: item.homeState.opacityTooltipText(slider.value)
                 background: Rectangle {
                     color: AppTheme.accent

@@ -19,8 +19,29 @@ Popup {
     padding: 0
     visible: LoadingOverlay.visible
     background: Item {}
-    // Up in the frame after the click: a job's first feedback must not fade in.
-    enter: Transition {}
+    // Up in the frame after the click: a job's first feedback must not fade in. Shown again
+    // while it was still fading out, it comes back whole, not at the faded opacity and scale.
+    enter: Transition {
+        NumberAnimation { property: "opacity"; to: 1.0; duration: 0 }
+        NumberAnimation { property: "scale"; to: 1.0; duration: 0 }
+    }
+    // What the box shows, kept while it fades out after being dismissed: the box would
+    // otherwise lose its message and show a stray information sign on the way out.
+    property int shownState: LoadingOverlay.Busy
+    property string shownMessage
+    property string shownProgress
+    function follow() {
+        if (!LoadingOverlay.visible)
+            return;
+        shownState = LoadingOverlay.state;
+        shownMessage = LoadingOverlay.message;
+        shownProgress = LoadingOverlay.progress;
+    }
+    Connections {
+        target: LoadingOverlay
+        function onChanged() { layer.follow() }
+    }
+    Component.onCompleted: follow()
 
     contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
@@ -28,8 +49,11 @@ Popup {
             anchors.centerIn: parent
             width: Math.max(120, Math.min(layer.width - 80, column.implicitWidth + 40))
             height: column.implicitHeight + 40
+            objectName: "overlayBox"
             radius: 10
             color: AppTheme.current.toastBackground
+            border.width: 1
+            border.color: AppTheme.current.toastBorder
 
             Column {
                 id: column
@@ -41,24 +65,24 @@ Popup {
                     objectName: "overlaySpinner"
                     color: AppTheme.current.toastText
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: LoadingOverlay.state === LoadingOverlay.Busy
+                    visible: layer.shownState === LoadingOverlay.Busy
                 }
                 Text {
                     objectName: "overlayProgress"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: LoadingOverlay.state === LoadingOverlay.Busy && text.length > 0
+                    visible: layer.shownState === LoadingOverlay.Busy && text.length > 0
                     color: AppTheme.current.toastText
                     font.pixelSize: 15
-                    text: LoadingOverlay.progress
+                    text: layer.shownProgress
                 }
                 Text {
                     objectName: "overlayIcon"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: LoadingOverlay.state !== LoadingOverlay.Busy
+                    visible: layer.shownState !== LoadingOverlay.Busy
                     color: AppTheme.current.toastText
                     font.pixelSize: 36
-                    text: LoadingOverlay.state === LoadingOverlay.Success ? "\u2713"
-                        : LoadingOverlay.state === LoadingOverlay.Error ? "\u2715" : "\u2139"
+                    text: layer.shownState === LoadingOverlay.Success ? "\u2713"
+                        : layer.shownState === LoadingOverlay.Error ? "\u2715" : "\u2139"
                 }
                 Text {
                     objectName: "overlayMessage"
@@ -68,7 +92,7 @@ Popup {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     color: AppTheme.current.toastText
-                    text: LoadingOverlay.message
+                    text: layer.shownMessage
                 }
             }
         }

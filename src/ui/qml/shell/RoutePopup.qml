@@ -27,6 +27,12 @@ Popup {
     modal: true
     focus: true
     dim: !isFullWindow
+    // The style's dark backdrop is a light veil that greys a black page: the backdrop
+    // dims the page beneath in both themes.
+    Overlay.modal: Rectangle {
+        objectName: "routeBackdrop"
+        color: AppTheme.current.scrim
+    }
     padding: 0
     // The back action (Escape, a phone's back key) closes every route.
     closePolicy: dismissOnOutsideTap ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.CloseOnEscape

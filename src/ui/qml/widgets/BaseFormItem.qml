@@ -12,6 +12,8 @@ ColumnLayout {
     property bool showTips: false
     property string tipsAccessibleName: label
     default property alias content: holder.data
+    // Where the label's text ends, from the frame's left edge.
+    readonly property real labelEnd: labelText.x + labelText.contentWidth
     signal tipsTapped
 
     spacing: 6
@@ -29,6 +31,7 @@ ColumnLayout {
             text: "*"
         }
         Text {
+            id: labelText
             objectName: "formItemLabel"
             Layout.fillWidth: !frame.showTips
             Layout.maximumWidth: frame.width - (frame.showTips ? 28 : 0) - (frame.isRequired ? 10 : 0)
