@@ -52,27 +52,6 @@ public:
 
 private:
     friend class MemoryBudget;
-
-    // What bounds the memory this process may use, in bytes; 0 where nothing is known or set.
-    struct MemoryLimits {
-        qint64 physical = 0; // the machine's memory
-        qint64 addressSpace = 0; // RLIMIT_AS (ulimit -v)
-        qint64 data = 0; // RLIMIT_DATA (ulimit -d)
-        qint64 inUse = 0; // address space this process maps already, counted against both rlimits
-        qint64 cgroup = 0; // the tightest memory.max (v2) or memory.limit_in_bytes (v1) above us
-        qint64 cgroupInUse = 0; // what that cgroup holds already
-    };
-
-    // The limits in force for this process. `procRoot` and `cgroupRoot` are "/proc" and
-    // "/sys/fs/cgroup" but for tests.
-    MemoryLimits readMemoryLimits(const QString &procRoot = QStringLiteral("/proc"),
-        const QString &cgroupRoot = QStringLiteral("/sys/fs/cgroup"));
-
-    // The budget for images under `limits`: half of what is left under the tightest of them,
-    // the other half being headroom for the system, the window, fonts, the libraries' own
-    // allocations and the results being held. Never below a floor that still lets a phone
-    // photo be handled, so that an unknown or odd figure does not refuse everything.
-    qint64 memoryBudgetFor(const MemoryLimits &limits);
     MemoryReservation(MemoryBudget *budget, qint64 bytes)
         : m_budget(budget)
         , m_bytes(bytes)

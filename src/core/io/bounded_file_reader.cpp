@@ -71,23 +71,29 @@ bool resize(QByteArray &bytes, qint64 size)
     }
 }
 
+// Opens a regular file within the cap into `fd`, its status into `info`, or says why not.
+FileReadResult openRegular(const QString &path, qint64 maxBytes, UniqueFd &fd, struct stat &info)
+{
+    // O_NONBLOCK: opening a named pipe must not wait for a writer. A regular file
+    // ignores the flag.
+    fd = UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid())
+        return openFailure(errno);
+    if (::fstat(fd.get(), &info) != 0)
+        return failure(FileReadStatus::Unreadable, systemError(errno));
+    return checkStat(info, maxBytes);
+}
+
 // Reads what is left of an open file, after `prefix`, up to maxBytes in all.
 FileReadResult readRest(int fd, const struct stat &info, QByteArray prefix, qint64 maxBytes);
 } // namespace
 
 FileReadResult readBoundedFile(const QString &path, qint64 maxBytes)
 {
-    // O_NONBLOCK: opening a named pipe must not wait for a writer. A regular file
-    // ignores the flag.
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid())
-        return openFailure(errno);
+    UniqueFd fd;
     struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
-        return failure(FileReadStatus::Unreadable, systemError(errno));
-    if (FileReadResult checked = checkStat(info, maxBytes); !checked.ok())
-        return checked;
-
+    if (FileReadResult opened = openRegular(path, maxBytes, fd, info); !opened.ok())
+        return opened;
     return readRest(fd.get(), info, {}, maxBytes);
 }
 
@@ -136,14 +142,10 @@ bool startsLikePhoto(const QByteArray &head)
 
 FileReadResult readPhotoFile(const QString &path)
 {
-    const UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid())
-        return openFailure(errno);
+    UniqueFd fd;
     struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
-        return failure(FileReadStatus::Unreadable, systemError(errno));
-    if (FileReadResult checked = checkStat(info, kMaxPhotoFileBytes); !checked.ok())
-        return checked;
+    if (FileReadResult opened = openRegular(path, kMaxPhotoFileBytes, fd, info); !opened.ok())
+        return opened;
 
     QByteArray head(kPhotoSignatureBytes, Qt::Uninitialized);
     qint64 filled = 0;
@@ -158,9 +160,10 @@ FileReadResult readPhotoFile(const QString &path)
         filled += count;
     }
     head.truncate(filled);
+    // The rest of a file that is no photo is never read: its first bytes are all the
+    // loader needs to refuse it, in its own words, for the entry it concerns.
     if (!startsLikePhoto(head))
-        return failure(
-            FileReadStatus::NotAPhoto, QStringLiteral("Not a readable image: its first bytes are no photo format's"));
+        return { FileReadStatus::Ok, std::move(head), {} };
 
     // Given back once the bytes are handed over: the loader counts them again while it
     // decodes, and holding this while waiting for that could deadlock.

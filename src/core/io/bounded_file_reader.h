@@ -17,7 +17,6 @@ enum class FileReadStatus {
     TooLarge, // above the cap, known before or found while reading
     Unreadable, // the system refused to open or read it
     OutOfMemory, // its bytes could not be allocated, or would not fit the memory budget
-    NotAPhoto, // its first bytes are no photo format's (readPhotoFile only)
 };
 
 struct FileReadResult {
@@ -47,7 +46,8 @@ inline constexpr qint64 kPhotoSignatureBytes = 12;
 bool startsLikePhoto(const QByteArray &head);
 
 // The common case: a photo, capped at kMaxPhotoFileBytes. Its format is sniffed from its
-// first bytes before the rest is read, so a large file of another kind costs nothing;
+// first bytes before the rest is read, so a large file of another kind costs nothing: of
+// such a file only those bytes are returned, which the loader refuses as no image;
 // while its bytes are read they count against MemoryBudget::global(), so that many files
 // read at once wait for each other rather than exhaust memory.
 FileReadResult readPhotoFile(const QString &path);

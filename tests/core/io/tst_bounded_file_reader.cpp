@@ -95,31 +95,31 @@ private slots:
         QVERIFY(read.bytes.contains("VmRSS"));
     }
 
-    // A photo's format is known from its first bytes: anything else is refused before
-    // the rest is read, and the whole file never counts against memory.
+    // A photo's format is known from its first bytes: of anything else nothing more is
+    // read (the loader refuses those bytes), and the whole file never counts against memory.
     void readsOnlyPhotos_data()
     {
         QTest::addColumn<QByteArray>("head");
-        QTest::addColumn<FileReadStatus>("status");
-        QTest::newRow("jpeg") << QByteArray("\xFF\xD8\xFF\xE0", 4) << FileReadStatus::Ok;
-        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1A\n", 8) << FileReadStatus::Ok;
-        QTest::newRow("gif") << QByteArray("GIF89a") << FileReadStatus::Ok;
-        QTest::newRow("bmp") << QByteArray("BM") << FileReadStatus::Ok;
-        QTest::newRow("webp") << QByteArray("RIFF\x10\0\0\0WEBP", 12) << FileReadStatus::Ok;
-        QTest::newRow("tiff, little-endian") << QByteArray("II*\0", 4) << FileReadStatus::Ok;
-        QTest::newRow("tiff, big-endian") << QByteArray("MM\0*", 4) << FileReadStatus::Ok;
+        QTest::addColumn<bool>("photo");
+        QTest::newRow("jpeg") << QByteArray("\xFF\xD8\xFF\xE0", 4) << true;
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1A\n", 8) << true;
+        QTest::newRow("gif") << QByteArray("GIF89a") << true;
+        QTest::newRow("bmp") << QByteArray("BM") << true;
+        QTest::newRow("webp") << QByteArray("RIFF\x10\0\0\0WEBP", 12) << true;
+        QTest::newRow("tiff, little-endian") << QByteArray("II*\0", 4) << true;
+        QTest::newRow("tiff, big-endian") << QByteArray("MM\0*", 4) << true;
         QTest::newRow("heic") << QByteArray("\0\0\0\x18"
                                             "ftypheic",
-            12) << FileReadStatus::Ok;
-        QTest::newRow("text") << QByteArray("hello, world") << FileReadStatus::NotAPhoto;
-        QTest::newRow("riff, not webp") << QByteArray("RIFF\x10\0\0\0WAVE", 12) << FileReadStatus::NotAPhoto;
-        QTest::newRow("zip") << QByteArray("PK\x03\x04", 4) << FileReadStatus::NotAPhoto;
-        QTest::newRow("empty") << QByteArray() << FileReadStatus::NotAPhoto;
+            12) << true;
+        QTest::newRow("text") << QByteArray("hello, world") << false;
+        QTest::newRow("riff, not webp") << QByteArray("RIFF\x10\0\0\0WAVE", 12) << false;
+        QTest::newRow("zip") << QByteArray("PK\x03\x04", 4) << false;
+        QTest::newRow("empty") << QByteArray() << false;
     }
     void readsOnlyPhotos()
     {
         QFETCH(QByteArray, head);
-        QFETCH(FileReadStatus, status);
+        QFETCH(bool, photo);
         const QString path = m_dir.filePath(QStringLiteral("photo-%1").arg(QTest::currentDataTag()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -127,11 +127,8 @@ private slots:
         file.write(head.isEmpty() ? QByteArray() : content);
         file.close();
         const FileReadResult read = readPhotoFile(path);
-        QCOMPARE(read.status, status);
-        if (status == FileReadStatus::Ok)
-            QCOMPARE(read.bytes, content);
-        else
-            QVERIFY(read.bytes.isEmpty());
+        QCOMPARE(read.status, FileReadStatus::Ok);
+        QCOMPARE(read.bytes, head.isEmpty() ? QByteArray() : photo ? content : content.left(kPhotoSignatureBytes));
     }
 
     // Reading counts against the memory budget: a file larger than the whole budget is
