@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -353,10 +354,11 @@ private slots:
     void aFailedWriteKeepsStoringAndGivesTheMixedCount()
     {
         HomePageState state;
-        // Stored as "<name>_<date>_<time>.png", this name no longer fits in a directory entry.
-        const QString tooLong = QString(240, QLatin1Char('n')) + QStringLiteral(".png");
+        // A legal name on Linux that the writer refuses to store, as it would not be one
+        // name on every file system the folder may be shared with.
+        const QString refused = QStringLiteral("back\\slash.png");
         pick(state, *m_picker,
-            { photo(QStringLiteral("a.png")), photo(tooLong), photo(QStringLiteral("b.png")),
+            { photo(QStringLiteral("a.png")), photo(refused), photo(QStringLiteral("b.png")),
                 photo(QStringLiteral("c.png")) });
         QCOMPARE(state.images()->count(), 4);
         QTemporaryDir out;
@@ -376,15 +378,16 @@ private slots:
     void everyWriteFailingIsAFailure()
     {
         HomePageState state;
-        const QString tooLong = QString(240, QLatin1Char('n')) + QStringLiteral(".png");
-        pick(state, *m_picker, { photo(tooLong), photo(tooLong) });
-        QTemporaryDir out;
+        pick(state, *m_picker, { photo(QStringLiteral("a.png")), photo(QStringLiteral("b.png")) });
+        QTemporaryDir parent;
+        // The chosen folder is gone by the time the photos are stored (an unplugged phone).
+        const QString gone = QDir(parent.path()).filePath(QStringLiteral("unplugged"));
         state.textField()->didChange(QStringLiteral("COPY"));
-        m_folders->answer = { out.path(), QString() };
+        m_folders->answer = { gone, QString() };
         runSave(state);
         QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
         QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
-        QVERIFY(filesIn(out.path()).isEmpty());
+        QVERIFY(!QFileInfo::exists(gone));
     }
 
     void sameNamedResultsBothLandOnDisk()
