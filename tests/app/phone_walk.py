@@ -21,12 +21,10 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen_reader_walk import (SKIP, Failure, Processes, Reader, Skip, print_app_output,  # noqa: E402
-                                start_buses, start_display, wait_for)
+from screen_reader_walk import Failure, Reader, Skip, run_walk, wait_for  # noqa: E402
 
 CONSENT_TITLE = "Terms and Conditions"
 # A frame is drawn within milliseconds of a change, and the dialog's fade-out takes 100 ms;
@@ -168,72 +166,33 @@ def main():
     parser.add_argument("--photo", required=True, help="a small photo; two copies are opened")
     args = parser.parse_args()
 
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix="quillmar-phone-")
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM", "LC_ALL",
-                          "LANGUAGE", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR")}
-    env.update(HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"), XDG_DATA_HOME=os.path.join(work, ".data"),
-               XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, ".cache"), LANG="en_US.UTF-8")
-    prefs = os.path.join(work, ".config", "Quillmar", "Quillmar.conf")
-    album = os.path.join(work, "Pictures", "Quillmar")
-    outcome = 1
-    reader = None
-    try:
+    def walk_first_and_second_start(walk):
         if not shutil.which("xwd"):
             raise Skip("xwd is missing (Debian package x11-apps)")
-        env["DISPLAY"] = start_display(processes, env)
-        start_buses(processes, env)
-        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        import pyatspi  # connects to the buses named in the environment above
+        prefs = os.path.join(walk.work, ".config", "Quillmar", "Quillmar.conf")
+        album = os.path.join(walk.work, "Pictures", "Quillmar")
+        photos = walk.copy_photos(args.photo, ("passport.jpg", "card.jpg"))
+        app_env = walk.app_env()
 
-        photos = []
-        for name in ("passport.jpg", "card.jpg"):
-            photos.append(os.path.join(work, name))
-            shutil.copyfile(args.photo, photos[-1])
-        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        if "ASAN_OPTIONS" in app_env:
-            # libxkbcommon-x11 hands strndup an unterminated atom name (see the screen-reader walk).
-            app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
-
-        app = start_app(processes, args.app, app_env, work, photos)
-        reader = Reader(pyatspi, app.pid)
+        app = start_app(walk.processes, args.app, app_env, walk.work, photos)
+        reader = walk.reader = Reader(walk.pyatspi, app.pid)
         wait_on_bus(reader, app)
-        agree_on_first_start(reader, env, prefs)
+        agree_on_first_start(reader, walk.env, prefs)
         type_text(reader, "Only for ACME")
         saved = save_into_album(reader, album, len(photos))
         print(f"saved into the album: {', '.join(os.path.basename(path) for path in saved)}")
         stop_app(app)
 
-        app = start_app(processes, args.app, app_env, work, [])
-        reader = Reader(pyatspi, app.pid)
+        app = start_app(walk.processes, args.app, app_env, walk.work, [])
+        reader = walk.reader = Reader(walk.pyatspi, app.pid)
         wait_on_bus(reader, app)
         # The dialog would come right after the home screen's first frame.
         time.sleep(1.5)
         if reader.dialogs():
             raise Failure(f"the second start shows {reader.dialogs()}")
         stop_app(app)
-        outcome = 0
-    except Skip as reason:
-        print(f"SKIP: {reason}")
-        outcome = SKIP
-    except ImportError as missing:
-        print(f"FAIL: {missing} (Debian package python3-pyatspi)")
-    except Exception as failure:  # a Failure, or an item that does not behave as expected
-        print(f"FAIL: {type(failure).__name__}: {failure}")
-        try:
-            print("--- the tree at the failure\n" + reader.tree())
-        except Exception:
-            pass
-        print_app_output(work)
-    finally:
-        survivors = processes.stop_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if survivors:
-            print(f"FAIL: processes still running after clean-up: {survivors}")
-            outcome = 1
-    return outcome
+
+    return run_walk("quillmar-phone-", walk_first_and_second_start, dropped_env=("QT_SCALE_FACTOR",))
 
 
 if __name__ == "__main__":

@@ -429,6 +429,79 @@ def print_app_output(work, lines=40):
         print("--- the app's last words on standard error\n" + "\n".join(tail))
 
 
+class Walk:
+    """What a walk's body is given: its processes, its private folder, the environment of its
+    own display and buses, and the accessibility client connected to them. The body sets
+    `reader` so that a failure can print the tree it saw."""
+
+    def __init__(self, prefix, dropped_env):
+        self.processes = Processes()
+        self.work = tempfile.mkdtemp(prefix=prefix)
+        self.env = {key: value for key, value in os.environ.items()
+                    if key not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM", "LC_ALL",
+                                   "LANGUAGE", "WAYLAND_DISPLAY", *dropped_env)}
+        self.env.update(HOME=self.work, XDG_CONFIG_HOME=os.path.join(self.work, ".config"),
+                        XDG_DATA_HOME=os.path.join(self.work, ".data"), XDG_RUNTIME_DIR=self.work,
+                        XDG_CACHE_HOME=os.path.join(self.work, ".cache"), LANG="en_US.UTF-8")
+        self.pyatspi = None
+        self.reader = None
+
+    def app_env(self, **extra):
+        """The app's environment: the walk's, a real X window, screen readers always on."""
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra)
+        if "ASAN_OPTIONS" in env:
+            # With strict string checks AddressSanitizer's strndup reads up to the string's
+            # terminator instead of the length given, so libxkbcommon-x11's strndup of an
+            # X reply's unterminated atom name aborts the app as it connects to the X
+            # server ("heap-buffer-overflow ... in __interceptor_strndup" under
+            # xkb_x11_keymap_new_from_device). The offscreen tests never reach that code.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
+        return env
+
+    def copy_photos(self, source, names):
+        photos = []
+        for name in names:
+            photos.append(os.path.join(self.work, name))
+            shutil.copyfile(source, photos[-1])
+        return photos
+
+
+def run_walk(prefix, body, dropped_env=()):
+    """Runs `body(walk)` on a display and buses of its own and turns its outcome into the
+    exit code: 0 passed, 1 failed, 77 skipped. Everything started is stopped afterwards."""
+    walk = Walk(prefix, dropped_env)
+    outcome = 1
+    try:
+        walk.env["DISPLAY"] = start_display(walk.processes, walk.env)
+        start_buses(walk.processes, walk.env)
+        os.environ.update(DISPLAY=walk.env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=walk.env["DBUS_SESSION_BUS_ADDRESS"])
+        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+        import pyatspi  # connects to the buses named in the environment above
+        walk.pyatspi = pyatspi
+        body(walk)
+        outcome = 0
+    except Skip as reason:
+        print(f"SKIP: {reason}")
+        outcome = SKIP
+    except ImportError as missing:
+        print(f"FAIL: {missing} (Debian package python3-pyatspi)")
+    except Exception as failure:  # a Failure, or an item that does not behave as expected
+        print(f"FAIL: {type(failure).__name__}: {failure}")
+        if walk.reader is not None:
+            try:
+                print("--- the tree at the failure\n" + walk.reader.tree())
+            except Exception:
+                pass
+        print_app_output(walk.work)
+    finally:
+        survivors = walk.processes.stop_all()
+        shutil.rmtree(walk.work, ignore_errors=True)
+        if survivors:
+            print(f"FAIL: processes still running after clean-up: {survivors}")
+            outcome = 1
+    return outcome
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--app", required=True, help="the quillmar executable")
@@ -436,40 +509,15 @@ def main():
     parser.add_argument("--trees", action="store_true", help="print the accessible trees")
     args = parser.parse_args()
 
-    processes = Processes()
-    work = tempfile.mkdtemp(prefix="quillmar-a11y-")
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "QT_QPA_PLATFORM", "LC_ALL",
-                          "LANGUAGE", "WAYLAND_DISPLAY")}
-    env.update(HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"), XDG_DATA_HOME=os.path.join(work, ".data"),
-               XDG_RUNTIME_DIR=work, XDG_CACHE_HOME=os.path.join(work, ".cache"), LANG="en_US.UTF-8")
-    outcome = 1
-    try:
-        env["DISPLAY"] = start_display(processes, env)
-        start_buses(processes, env)
-        os.environ.update(DISPLAY=env["DISPLAY"], DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"])
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        import pyatspi  # connects to the buses named in the environment above
-
+    def walk_home_screen(walk):
         photo_names = ["passport.jpg", "card.jpg"]
-        photos = []
-        for name in photo_names:
-            photos.append(os.path.join(work, name))
-            shutil.copyfile(args.photo, photos[-1])
-        app_env = dict(env, QT_QPA_PLATFORM="xcb", QT_QUICK_BACKEND="software",
-                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        if "ASAN_OPTIONS" in app_env:
-            # With strict string checks AddressSanitizer's strndup reads up to the string's
-            # terminator instead of the length given, so libxkbcommon-x11's strndup of an
-            # X reply's unterminated atom name aborts the app as it connects to the X
-            # server ("heap-buffer-overflow ... in __interceptor_strndup" under
-            # xkb_x11_keymap_new_from_device). The offscreen tests never reach that code.
-            app_env["ASAN_OPTIONS"] += ":strict_string_checks=0"
+        photos = walk.copy_photos(args.photo, photo_names)
         # Into a file, never a pipe nobody reads: a pipe that fills up stops the app mid-write.
-        app_log = open(os.path.join(work, "app-stderr.log"), "wb")
-        app = processes.start([args.app, *photos], app_env, stdout=subprocess.DEVNULL, stderr=app_log)
+        app_log = open(os.path.join(walk.work, "app-stderr.log"), "wb")
+        app = walk.processes.start([args.app, *photos], walk.app_env(QT_QUICK_BACKEND="software"),
+                                   stdout=subprocess.DEVNULL, stderr=app_log)
         app_log.close()
-        reader = Reader(pyatspi, app.pid)
+        reader = walk.reader = Reader(walk.pyatspi, app.pid)
 
         def app_on_bus():
             if app.poll() is not None:
@@ -482,26 +530,8 @@ def main():
         print(f"walk took {time.monotonic() - started:.1f} s; slowest answer {reader.slowest_answer * 1000:.0f} ms")
         if app.poll() is not None:
             raise Failure(f"the app ended during the walk (exit code {app.returncode})")
-        outcome = 0
-    except Skip as reason:
-        print(f"SKIP: {reason}")
-        outcome = SKIP
-    except ImportError as missing:
-        print(f"FAIL: {missing} (Debian package python3-pyatspi)")
-    except Exception as failure:  # a Failure, or an item that does not behave as expected
-        print(f"FAIL: {type(failure).__name__}: {failure}")
-        try:
-            print("--- the tree at the failure\n" + reader.tree())
-        except Exception:
-            pass
-        print_app_output(work)
-    finally:
-        survivors = processes.stop_all()
-        shutil.rmtree(work, ignore_errors=True)
-        if survivors:
-            print(f"FAIL: processes still running after clean-up: {survivors}")
-            outcome = 1
-    return outcome
+
+    return run_walk("quillmar-a11y-", walk_home_screen)
 
 
 if __name__ == "__main__":
