@@ -5,7 +5,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <vector>
 
 #include <jpeglib.h>
 // After jpeglib.h, which it needs; the message codes.
@@ -135,6 +134,8 @@ bool everyCoefficientRefined(j_decompress_ptr info)
 }
 
 // Kept out of the function that calls setjmp, so that no local is live across the jump.
+// Nothing here may own memory: a jump out skips destructors, so the row comes from
+// libjpeg's own pool, which jpeg_destroy_decompress frees.
 void runPass(jpeg_decompress_struct &info, Checker &checker)
 {
     jpeg_read_header(&info, TRUE);
@@ -144,8 +145,8 @@ void runPass(jpeg_decompress_struct &info, Checker &checker)
     info.do_fancy_upsampling = FALSE;
     info.do_block_smoothing = FALSE;
     jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> row(size_t(info.output_width) * size_t(info.output_components));
-    JSAMPROW rows[1] = { row.data() };
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * JDIMENSION(info.output_components), 1);
     while (info.output_scanline < info.output_height)
         jpeg_read_scanlines(&info, rows, 1);
     if (!checker.damage && !everyCoefficientRefined(&info))
