@@ -38,9 +38,9 @@ QByteArray runLengthBmp(quint32 width, quint32 height)
 {
     const QByteArray palette = QByteArray(4, '\xFF') + QByteArray(255 * 4, '\0');
     const quint32 offset = 14 + 40 + quint32(palette.size());
-    return QByteArray("BM") + le(offset + 2, 4) + le(0, 4) + le(offset, 4) + le(40, 4) + le(width, 4)
-        + le(height, 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(2, 4) + le(2835, 4) + le(2835, 4) + le(256, 4)
-        + le(0, 4) + palette + QByteArray("\x00\x01", 2);
+    return QByteArray("BM") + le(offset + 2, 4) + le(0, 4) + le(offset, 4) + le(40, 4) + le(width, 4) + le(height, 4)
+        + le(1, 2) + le(8, 2) + le(1, 4) + le(2, 4) + le(2835, 4) + le(2835, 4) + le(256, 4) + le(0, 4) + palette
+        + QByteArray("\x00\x01", 2);
 }
 
 // A flat grey JPEG coded with the given progressive scans.
