@@ -316,7 +316,8 @@ private:
             return std::nullopt;
         const qint64 at = extents.constFirst().offset;
         const int fieldBytes = (m_data[at + 1] & 1) ? 4 : 2;
-        if (m_data[at] != 0 || extents.constFirst().length < 4 + 2 * fieldBytes || !has(at + 4, 2 * fieldBytes))
+        const qint64 fieldsBytes = qint64(2) * fieldBytes;
+        if (m_data[at] != 0 || extents.constFirst().length < 4 + fieldsBytes || !has(at + 4, fieldsBytes))
             return std::nullopt;
         return Grid { quint32(m_data[at + 2]) + 1, quint32(m_data[at + 3]) + 1, qint64(number(at + 4, fieldBytes)),
             qint64(number(at + 4 + fieldBytes, fieldBytes)) };

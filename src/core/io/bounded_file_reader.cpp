@@ -132,11 +132,14 @@ FileReadResult readRest(int fd, const struct stat &info, QByteArray prefix, qint
 
 bool startsLikePhoto(const QByteArray &head)
 {
+    // TIFF's signatures hold a zero byte, which a string literal would end at.
+    static constexpr char kTiffLittleEndian[] = { 'I', 'I', '*', 0 };
+    static constexpr char kTiffBigEndian[] = { 'M', 'M', 0, '*' };
     const auto starts = [&](const char *signature, qsizetype length, qsizetype at = 0) {
         return head.size() >= at + length && std::memcmp(head.constData() + at, signature, size_t(length)) == 0;
     };
     return starts("\xFF\xD8\xFF", 3) || starts("\x89PNG\r\n\x1A\n", 8) || starts("GIF8", 4) || starts("BM", 2)
-        || (starts("RIFF", 4) && starts("WEBP", 4, 8)) || starts("II*\0", 4) || starts("MM\0*", 4)
+        || (starts("RIFF", 4) && starts("WEBP", 4, 8)) || starts(kTiffLittleEndian, 4) || starts(kTiffBigEndian, 4)
         || starts("ftyp", 4, 4);
 }
 

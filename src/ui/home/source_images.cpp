@@ -32,9 +32,8 @@ void SourceImages::remove(const QString &key)
     QMutexLocker lock(&m_mutex);
     m_bytes.remove(key);
     m_accepted.remove(key);
-    if (const auto found = m_stops.constFind(key); found != m_stops.constEnd()) {
-        std::stop_source stop = *found;
-        stop.request_stop();
+    if (const auto found = m_stops.find(key); found != m_stops.end()) {
+        found->request_stop();
         m_stops.erase(found);
     }
 }
