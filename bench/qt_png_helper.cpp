@@ -4,8 +4,8 @@
 //   qt_png_helper stamp IN OUT     stamp with the engine, then write with Qt's own PNG writer
 //   qt_png_helper levels IN        stamp, then our PNG writer with each forced compressor, level and row mode:
 //                                  wall seconds, CPU seconds of the process (both cores), bytes
-#include "core/engine/png_writer.h"
-#include "core/engine/watermark_renderer.h"
+#include "engine/batch/stamp_batch.h"
+#include "engine/encode/png_writer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -23,7 +23,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 CONVERT=/usr/bin/convert
 
-cmake --build "$BUILD" --target quillmar-stamp quillmar_core >/dev/null
+cmake --build "$BUILD" --target quillmar-stamp quillmar_engine >/dev/null
 
 # Outputs go to memory when possible: quillmar-stamp syncs each file to disk before
 # renaming it into place (the other tools do not), and a slow disk would measure that.
@@ -42,7 +42,7 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(ENGINE_LIBS REQUIRED IMPORTED_TARGET libisal zlib libheif libjpeg)
 add_executable(qt_png_helper "$ROOT/bench/qt_png_helper.cpp")
 target_include_directories(qt_png_helper PRIVATE "$ROOT/src" "$BUILD/generated")
-target_link_libraries(qt_png_helper "$BUILD/src/core/libquillmar_core.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::ENGINE_LIBS)
+target_link_libraries(qt_png_helper "$BUILD/src/engine/libquillmar_engine.a" "$BUILD/src/base/libquillmar_base.a" Qt6::Gui Qt6::Concurrent PkgConfig::LIBDEFLATE PkgConfig::ENGINE_LIBS)
 CMAKE
 cmake -S "$WORK/helper" -B "$WORK/helper/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$WORK/helper/build" >"$WORK/helper.log" 2>&1 || { cat "$WORK/helper.log" >&2; exit 1; }

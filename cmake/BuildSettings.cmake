@@ -34,4 +34,4 @@ if(NOT QUILLMAR_PLATFORM_FAMILY MATCHES "^(desktop|phone)$")
 endif()
 
 configure_file("${CMAKE_CURRENT_LIST_DIR}/quillmar_build_settings.h.in"
-               "${PROJECT_BINARY_DIR}/generated/core/constants/quillmar_build_settings.h" @ONLY)
+               "${PROJECT_BINARY_DIR}/generated/base/constants/quillmar_build_settings.h" @ONLY)

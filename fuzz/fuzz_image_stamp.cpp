@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Any bytes through the decoder and the renderer: refused with a WatermarkError or
 // stamped at the decoded size, never a crash, a hang or memory beyond the budget.
-#include "core/engine/memory_budget.h"
-#include "core/engine/watermark_error.h"
-#include "core/engine/watermark_renderer.h"
+#include "engine/memory/memory_budget.h"
+#include "engine/stamp/watermark_renderer.h"
+#include "engine/watermark_error.h"
 #include "fuzz_target.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Any small image through our PNG writer and back through Qt's PNG reader: the pixels
 // that come back are the pixels that went in.
-#include "core/engine/png_writer.h"
+#include "engine/encode/png_writer.h"
 #include "fuzz_target.h"
 
 #include <QGuiApplication>

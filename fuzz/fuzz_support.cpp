@@ -5,15 +5,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
 namespace {
-std::unique_ptr<QCoreApplication> g_application;
+// A plain pointer, not a smart one: a static's destructor would end the application
+// after Qt's own statics (see fuzz_target.h), and libFuzzer leaves through exit(). A
+// global still points at it, so the leak checker does not count it.
+QCoreApplication *g_application = nullptr;
 } // namespace
 
-void keepFuzzApplication(QCoreApplication *application) { g_application.reset(application); }
+void keepFuzzApplication(QCoreApplication *application) { g_application = application; }
 
-void endFuzzApplication() { g_application.reset(); }
+void endFuzzApplication() { delete std::exchange(g_application, nullptr); }
 
 void fuzzFinding(const char *what)
 {

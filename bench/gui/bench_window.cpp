@@ -6,8 +6,8 @@
 // stage. Run it on a real platform (xcb under Xvfb), not offscreen: bench/gui/run.sh.
 // Usage: bench_window PHOTO... (nine 12-megapixel photos for the published figures).
 
-#include "core/concurrency/background_work.h"
 #include "core/platform/platform_services.h"
+#include "engine/concurrency/background_work.h"
 #include "startup/main_common.h"
 #include "startup/quillmar_application.h"
 #include "test_harness.h"

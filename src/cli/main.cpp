@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "base/runtime/app_manager.h"
 #include "cli/argument_bytes.h"
 #include "cli/stamp_options.h"
 #include "cli/stamp_runner.h"
 #include "cli/terminal_text.h"
-#include "core/runtime/app_manager.h"
 
 #include <QGuiApplication>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "cli/stamp_options.h"
 
-#include "core/engine/watermark_renderer.h"
-
 #include <QCommandLineParser>
 #include <QDir>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace {
 bool isHexDigit(QChar c) { return c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')); }
@@ -23,12 +23,12 @@ std::optional<quint32> parseHex(const QString &digits, int count)
     return ok ? std::optional<quint32>(value) : std::nullopt;
 }
 
-// A finite number at least `minimum` (or above it, when `exclusive`).
-std::optional<double> parseNumber(const QString &text, double minimum, bool exclusive)
+// A finite number; its range is the style's to judge.
+std::optional<double> parseNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < minimum || (exclusive && value == minimum))
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -41,13 +41,21 @@ QString paletteNames()
     return names.join(QStringLiteral(", "));
 }
 
-bool isFirstLineBlank(const QString &text)
+// The values an option of the style takes, in the words of its usage error.
+QString allowedRange(StyleProblem::Field field)
 {
-    const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator;
-    });
-    return QStringView(text.begin(), lineEnd).trimmed().isEmpty();
+    switch (field) {
+    case StyleProblem::Field::Opacity:
+        return QStringLiteral("a number from 0 to 1");
+    case StyleProblem::Field::FontSize:
+        return QStringLiteral("a positive number of pixels up to %1").arg(kMaxFontSize, 0, 'f', 0);
+    case StyleProblem::Field::TextGap:
+    case StyleProblem::Field::RowGap:
+        return QStringLiteral("a non-negative number of pixels up to %1").arg(kMaxGap, 0, 'f', 0);
+    case StyleProblem::Field::Text:
+        break;
+    }
+    return {};
 }
 
 ParsedCommandLine usageError(const QString &message) { return { ParsedCommandLine::Action::UsageError, {}, message }; }
@@ -70,8 +78,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Stamps a text over photos as rows of repeated copies along each photo's diagonal and saves the results as "
-        "PNG files named after their source and the current time. Existing files are never replaced."));
+        "Stamps a text over photos as rows of repeated copies along each photo's diagonal and saves the results "
+        "(PNG unless --format says otherwise) named after their source and the current time. Existing files are "
+        "never replaced."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption text({ QStringLiteral("t"), QStringLiteral("text") },
@@ -115,13 +124,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         return { ParsedCommandLine::Action::Version, {}, {} };
 
     StampOptions options;
-    options.text = parser.value(text);
-    if (options.text.isEmpty())
+    StampStyle &style = options.style;
+    style.text = parser.value(text);
+    if (style.text.isEmpty())
         return usageError(QStringLiteral("Missing --text: the watermark text is required."));
-    // Only the first line is stamped; a blank one would stamp nothing and still succeed.
-    if (isFirstLineBlank(options.text))
-        return usageError(
-            QStringLiteral("--text must start with a line that is not blank: only the first line is stamped."));
     options.files = parser.positionalArguments();
     if (options.files.isEmpty())
         return usageError(QStringLiteral("No photos given."));
@@ -130,35 +136,37 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
     if (!parsedColor)
         return usageError(QStringLiteral("Unknown colour \"%1\": use %2, #RRGGBB or 0xAARRGGBB.")
                               .arg(parser.value(color), paletteNames()));
-    options.color = *parsedColor;
-
-    const auto parsedOpacity = parseNumber(parser.value(opacity), 0.0, false);
-    if (!parsedOpacity || *parsedOpacity > 1.0)
-        return usageError(
-            QStringLiteral("--opacity must be a number from 0 to 1, got \"%1\".").arg(parser.value(opacity)));
-    options.opacity = *parsedOpacity;
-
+    style.color = *parsedColor;
     if (parser.isSet(font))
-        options.font = parser.value(font);
+        style.font = parser.value(font);
 
-    struct Length {
+    // Numbers are read here; whether they make a stamp is the style's one check.
+    struct Number {
+        StyleProblem::Field field;
         const QCommandLineOption &option;
-        std::optional<double> &target;
-        bool positive;
-        double maximum;
+        std::function<void(double)> set;
     };
-    for (const Length &length : { Length { fontSize, options.fontSize, true, kMaxFontSize },
-             Length { textGap, options.textGap, false, kMaxGap }, Length { rowGap, options.rowGap, false, kMaxGap } }) {
-        if (!parser.isSet(length.option))
+    const Number numbers[] = {
+        { StyleProblem::Field::Opacity, opacity, [&](double value) { style.opacity = value; } },
+        { StyleProblem::Field::FontSize, fontSize, [&](double value) { style.fontSize = value; } },
+        { StyleProblem::Field::TextGap, textGap, [&](double value) { style.textGap = value; } },
+        { StyleProblem::Field::RowGap, rowGap, [&](double value) { style.rowGap = value; } },
+    };
+    for (const Number &number : numbers) {
+        if (!parser.isSet(number.option))
             continue;
-        length.target = parseNumber(parser.value(length.option), 0.0, length.positive);
-        if (!length.target || *length.target > length.maximum) {
-            return usageError(QStringLiteral("--%1 must be a %2 number of pixels up to %3, got \"%4\".")
-                                  .arg(length.option.names().constLast(),
-                                      length.positive ? QStringLiteral("positive") : QStringLiteral("non-negative"))
-                                  .arg(length.maximum, 0, 'f', 0)
-                                  .arg(parser.value(length.option)));
-        }
+        // NaN fails every range, so a value that is not a number gets its option's message.
+        number.set(parseNumber(parser.value(number.option)).value_or(std::nan("")));
+    }
+    if (const auto problem = style.validate()) {
+        const auto option = std::find_if(std::begin(numbers), std::end(numbers),
+            [&](const Number &number) { return number.field == problem->field; });
+        if (option == std::end(numbers))
+            return usageError(
+                QStringLiteral("--text must start with a line that is not blank: only the first line is stamped."));
+        return usageError(
+            QStringLiteral("--%1 must be %2, got \"%3\".")
+                .arg(option->option.names().constLast(), allowedRange(problem->field), parser.value(option->option)));
     }
 
     options.jobs = QThread::idealThreadCount();

@@ -1,23 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/engine/output_format.h"
-#include "core/models/qm_color.h"
+#include "engine/encode/output_format.h"
+#include "engine/stamp/qm_color.h"
+#include "engine/stamp/stamp_style.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+// The style before any option: the palette's default colour, the renderer's own sizes.
+inline StampStyle defaultStampStyle()
+{
+    StampStyle style;
+    style.color = kDefaultColor;
+    return style;
+}
+
 // What one run of quillmar-stamp was asked to do.
 struct StampOptions {
-    QString text;
-    quint32 color = kDefaultColor;
-    double opacity = 1.0;
-    std::optional<QString> font;
-    std::optional<double> fontSize;
-    std::optional<double> textGap;
-    std::optional<double> rowGap;
+    StampStyle style = defaultStampStyle();
     QString outDir;
     int jobs = 1;
     bool quiet = false;

@@ -2,21 +2,16 @@
 #include "cli/stamp_runner.h"
 
 #include "cli/argument_bytes.h"
-#include "core/concurrency/background_work.h"
-#include "core/engine/new_file_writer.h"
-#include "core/engine/watermark_renderer.h"
-#include "core/io/bounded_file_reader.h"
-#include "core/io/unique_fd.h"
+#include "engine/batch/stamp_batch.h"
+#include "engine/concurrency/background_work.h"
+#include "engine/io/bounded_file_reader.h"
+#include "engine/io/unique_fd.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QMutex>
-#include <QSemaphore>
 #include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -72,33 +67,18 @@ QString sourceName(const QString &argument)
     return name;
 }
 
-// Where one photo went, or why it did not.
-NewFileResult stampFile(const StampOptions &options, const QString &outDir, const QString &path)
+// The file behind one argument, read when the batch reaches it; the reader's messages name
+// the path as the user typed it.
+BatchPhoto photoAt(const QString &argument)
 {
-    const ReachablePath source(path);
-    if (!source.error().isEmpty())
-        return { {}, source.error() };
-    FileReadResult read = readPhotoFile(source.path());
-    if (!read.ok())
-        return { {}, source.shown(read.error) };
-    WatermarkParams params;
-    params.bytes = std::move(read.bytes);
-    params.name = sourceName(path);
-    params.text = options.text;
-    params.color = options.color;
-    params.opacity = options.opacity;
-    params.font = options.font;
-    params.fontSize = options.fontSize;
-    params.textGap = options.textGap;
-    params.rowGap = options.rowGap;
-    try {
-        const std::optional<ReturnWrapper> result = encodeStamped(stampWatermark(params), params.name, options.format);
-        if (!result)
-            return { {}, QStringLiteral("the encoder produced no data") };
-        return writeNewFile(outDir, result->name, result->bytes);
-    } catch (const std::exception &error) {
-        return { {}, QString::fromUtf8(error.what()) };
-    }
+    return { sourceName(argument), [argument] {
+                const ReachablePath source(argument);
+                if (!source.error().isEmpty())
+                    return FileReadResult { FileReadStatus::Unreadable, {}, source.error() };
+                FileReadResult read = readPhotoFile(source.path());
+                read.error = source.shown(read.error);
+                return read;
+            } };
 }
 
 // Creates the folder and its missing parents from the bytes the user typed.
@@ -130,43 +110,35 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
         return 1;
     }
 
-    QMutex mutex;
+    QList<BatchPhoto> photos;
+    for (const QString &file : options.files)
+        photos << photoAt(file);
     int completed = 0;
     int failed = 0;
-    const auto total = int(options.files.size());
-    // `jobs` workers on the work pool, each taking the next photo: the PNG writer's bands
-    // run on the same pool's idle threads, so a batch that keeps every core busy gets no
-    // extra threads while a single photo gets all the cores.
-    QThreadPool *pool = &workPool();
-    pool->setMaxThreadCount(std::max(pool->maxThreadCount(), options.jobs));
-    std::atomic<int> next { 0 };
-    const int workers = std::min(options.jobs, total);
-    QSemaphore finished;
-    for (int worker = 0; worker < workers; ++worker) {
-        pool->start([&] {
-            for (int index; (index = next.fetch_add(1)) < total;) {
-                const QString &path = options.files.at(index);
-                const NewFileResult result = stampFile(options, outDir.path(), path);
-                // Progress lines come in the order photos finish, numbered as they do.
-                QMutexLocker lock(&mutex);
-                ++completed;
-                if (!result.ok()) {
-                    ++failed;
-                    report(QStringLiteral("[%1/%2] %3: failed: %4")
-                               .arg(completed)
-                               .arg(total)
-                               .arg(path, outDir.shown(result.error)));
-                } else if (!options.quiet) {
-                    report(QStringLiteral("[%1/%2] %3 -> %4")
-                               .arg(completed)
-                               .arg(total)
-                               .arg(path, outDir.shown(result.path)));
-                }
+    const auto total = int(photos.size());
+    // `jobs` workers on the work pool: the PNG writer's bands run on the same pool's idle
+    // threads, so a batch that keeps every core busy gets no extra threads while a single
+    // photo gets all the cores.
+    QThreadPool &pool = workPool();
+    pool.setMaxThreadCount(std::max(pool.maxThreadCount(), options.jobs));
+    runStampBatch(photos, options.style, BatchOutput::storedIn(outDir.path(), options.format), options.jobs,
+        [&](PhotoOutcome &&outcome) {
+            // Progress lines come in the order photos finish, numbered as they do.
+            ++completed;
+            const QString &path = options.files.at(outcome.index);
+            if (!outcome.ok()) {
+                ++failed;
+                report(QStringLiteral("[%1/%2] %3: failed: %4")
+                           .arg(completed)
+                           .arg(total)
+                           .arg(path, outDir.shown(outcome.error)));
+            } else if (!options.quiet) {
+                report(QStringLiteral("[%1/%2] %3 -> %4")
+                           .arg(completed)
+                           .arg(total)
+                           .arg(path, outDir.shown(outcome.storedPath)));
             }
-            finished.release();
         });
-    }
-    finished.acquire(workers);
 
     if (!options.quiet) {
         report(failed == 0

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "startup/app_command_line.h"
 
-#include "core/engine/heif_decoder.h"
-#include "core/runtime/app_manager.h"
+#include "base/runtime/app_manager.h"
 #include "core/runtime/error_reporting.h"
+#include "engine/decode/heif_decoder.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/watermark_jobs.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "startup/qt_translations.h"
 
+#include "base/logger/logger.h"
 #include "core/i18n/locale_settings.h"
-#include "core/logger/logger.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

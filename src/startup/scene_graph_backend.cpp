@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "startup/scene_graph_backend.h"
 
-#include "core/logger/logger.h"
+#include "base/logger/logger.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/runtime/app_manager.h"
+#include "base/runtime/app_manager.h"
 #include "core/runtime/error_reporting.h"
 #include "startup/app_command_line.h"
 #include "test_harness.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/runtime/app_manager.h"
+#include "base/runtime/app_manager.h"
 
 #include <QDir>
 #include <QFile>

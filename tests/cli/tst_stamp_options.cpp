@@ -41,10 +41,11 @@ private slots:
     {
         const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "ID only", "a.jpg", "b.png" });
         QCOMPARE(parsed.action, Action::Run);
-        QCOMPARE(parsed.options.text, QStringLiteral("ID only"));
-        QCOMPARE(parsed.options.color, kDefaultColor);
-        QCOMPARE(parsed.options.opacity, 1.0);
-        QVERIFY(!parsed.options.font && !parsed.options.fontSize && !parsed.options.textGap && !parsed.options.rowGap);
+        QCOMPARE(parsed.options.style.text, QStringLiteral("ID only"));
+        QCOMPARE(parsed.options.style.color, kDefaultColor);
+        QCOMPARE(parsed.options.style.opacity, 1.0);
+        QVERIFY(!parsed.options.style.font && !parsed.options.style.fontSize && !parsed.options.style.textGap
+            && !parsed.options.style.rowGap);
         QCOMPARE(parsed.options.outDir, QStringLiteral("."));
         QVERIFY(parsed.options.jobs >= 1);
         QVERIFY(!parsed.options.quiet);
@@ -57,12 +58,12 @@ private slots:
             "--opacity", "0.3", "--font", "DejaVu Serif", "--font-size", "12.5", "--text-gap", "0", "--row-gap", "7",
             "--out", "/tmp/o", "--jobs", "3", "--quiet", "a.jpg" });
         QCOMPARE(parsed.action, Action::Run);
-        QCOMPARE(parsed.options.color, paletteColorByName("Blue")->value);
-        QCOMPARE(parsed.options.opacity, 0.3);
-        QCOMPARE(parsed.options.font, std::optional<QString>(QStringLiteral("DejaVu Serif")));
-        QCOMPARE(parsed.options.fontSize, std::optional<double>(12.5));
-        QCOMPARE(parsed.options.textGap, std::optional<double>(0));
-        QCOMPARE(parsed.options.rowGap, std::optional<double>(7));
+        QCOMPARE(parsed.options.style.color, paletteColorByName("Blue")->value);
+        QCOMPARE(parsed.options.style.opacity, 0.3);
+        QCOMPARE(parsed.options.style.font, std::optional<QString>(QStringLiteral("DejaVu Serif")));
+        QCOMPARE(parsed.options.style.fontSize, std::optional<double>(12.5));
+        QCOMPARE(parsed.options.style.textGap, std::optional<double>(0));
+        QCOMPARE(parsed.options.style.rowGap, std::optional<double>(7));
         QCOMPARE(parsed.options.outDir, QStringLiteral("/tmp/o"));
         QCOMPARE(parsed.options.jobs, 3);
         QVERIFY(parsed.options.quiet);

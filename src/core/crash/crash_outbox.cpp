@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/crash/crash_outbox.h"
 
-#include "core/constants/byte_sizes.h"
-#include "core/io/bounded_file_reader.h"
+#include "base/constants/byte_sizes.h"
+#include "engine/io/bounded_file_reader.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/crash/envelope_crash_reporter.h"
 
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 #include "core/crash/fatal_signal_report.h"
 #include "core/runtime/app_config.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/crash/fatal_signal_report.h"
 
-#include "core/constants/byte_sizes.h"
+#include "base/constants/byte_sizes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/crash_reporter.h"
 
-#include "core/runtime/app_manager.h"
+#include "base/runtime/app_manager.h"
 
 #include <QDir>
 #include <QStandardPaths>

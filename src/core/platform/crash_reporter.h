@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/logger/logger.h"
+#include "base/logger/logger.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/phone_services.h"
 
-#include "core/engine/new_file_writer.h"
+#include "engine/write/new_file_writer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/platform_services.h"
 
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 #include "core/platform/crash_reporter.h"
 #include "core/platform/desktop_services.h"
 #include "core/platform/phone_services.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/runtime/error_reporting.h"
 
-#include "core/constants/qm_env.h"
-#include "core/logger/logger.h"
+#include "base/constants/qm_env.h"
+#include "base/logger/logger.h"
 #include "core/platform/crash_reporter.h"
 #include "core/platform/platform_services.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/json_container.h"
 
-#include "core/constants/byte_sizes.h"
-#include "core/io/bounded_file_reader.h"
-#include "core/logger/logger.h"
+#include "base/constants/byte_sizes.h"
+#include "base/logger/logger.h"
+#include "engine/io/bounded_file_reader.h"
 
 #include <QDir>
 #include <QFile>

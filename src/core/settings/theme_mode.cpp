@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/theme_mode.h"
 
-#include "core/utils/string_util.h"
+#include "base/utils/string_util.h"
 
 QString themeModeStoredText(ThemeMode mode)
 {

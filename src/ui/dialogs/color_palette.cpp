@@ -2,7 +2,7 @@
 #include "ui/dialogs/color_palette.h"
 
 #include "core/i18n/locale_settings.h"
-#include "core/models/qm_color.h"
+#include "engine/stamp/qm_color.h"
 
 #include <QJSEngine>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/dialog_util.h"
 
-#include "core/utils/string_util.h"
+#include "base/utils/string_util.h"
 #include "ui/dialogs/dialog_component.h"
 #include "ui/dialogs/license_dialog.h"
 #include "ui/dialogs/stamped_image_provider.h"

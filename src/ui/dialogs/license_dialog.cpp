@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/license_dialog.h"
 
-#include "core/constants/qm_env.h"
+#include "base/constants/qm_env.h"
+#include "base/logger/logger.h"
 #include "core/i18n/locale_settings.h"
 #include "core/i18n/translations.h"
-#include "core/logger/logger.h"
 #include "core/platform/platform_services.h"
 #include "core/runtime/app_config.h"
 #include "ui/dialogs/dialog_component.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 #include "core/i18n/app_locale.h"
 
 #include <QStringList>

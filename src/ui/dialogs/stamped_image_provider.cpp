@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dialogs/stamped_image_provider.h"
 
-#include "core/engine/display_image.h"
+#include "engine/decode/display_image.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/image_list_model.h"
 
-#include "core/engine/display_image.h"
+#include "engine/decode/display_image.h"
 #include "ui/home/picture_errors.h"
 #include "ui/home/source_images.h"
 #include "ui/home/thumbnail_provider.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/source_images.h"
 
-#include "core/engine/work_cancellation.h"
+#include "engine/concurrency/work_cancellation.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

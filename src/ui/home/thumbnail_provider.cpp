@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/thumbnail_provider.h"
 
-#include "core/concurrency/background_work.h"
-#include "core/engine/display_image.h"
-#include "core/engine/work_cancellation.h"
+#include "engine/concurrency/background_work.h"
+#include "engine/concurrency/work_cancellation.h"
+#include "engine/decode/display_image.h"
 #include "ui/home/source_images.h"
 
 #include <QMutex>

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/watermark_jobs.h"
 
-#include "core/concurrency/background_work.h"
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
+#include "base/logger/logger.h"
 #include "core/crash/privacy_scrubber.h"
-#include "core/engine/display_image.h"
-#include "core/engine/new_file_writer.h"
 #include "core/i18n/locale_settings.h"
-#include "core/io/bounded_file_reader.h"
-#include "core/logger/logger.h"
 #include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"
+#include "engine/batch/stamp_batch.h"
+#include "engine/concurrency/background_work.h"
+#include "engine/io/bounded_file_reader.h"
+#include "engine/write/new_file_writer.h"
 #include "ui/dialogs/dialog_util.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPromise>
 #include <QScreen>
 #include <QtConcurrent>
 
@@ -53,68 +54,50 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
     watcher->setFuture(QtConcurrent::run(&workPool(), std::move(work)));
 }
 
-// What a job keeps of one stamped photo: the picture for the gallery, or the encoded file.
-template <typename Kept>
-using KeepStamped = std::function<std::optional<Kept>(const QImage &stamped, const QString &sourceName)>;
-
-template <typename Kept> struct RenderedOne {
-    std::optional<Kept> kept;
-    QString error;
-};
-
-// A whole batch, in list order; errors[i] is empty when image i was stamped.
-template <typename Kept> struct RenderOutcome {
-    QList<std::optional<Kept>> results;
-    QStringList errors;
-    int finished = 0;
-
-    QString firstError() const
-    {
-        for (const QString &error : errors) {
-            if (!error.isEmpty())
-                return error;
-        }
-        return {};
-    }
-};
-
-// Starts one task per image, all at once, and calls `done` once every task has ended.
-// Only what `keep` returns outlives a task, so a batch never holds nine full rasters.
-template <typename Kept>
-void renderAll(QObject *context, const QList<FileWrapper> &images, const WatermarkParams &form, KeepStamped<Kept> keep,
-    std::function<void(const RenderOutcome<Kept> &)> done)
+// Stamps every image of the list as one batch and calls `done` on the GUI thread once every
+// photo has ended, with the outcomes in list order; the overlay counts the photos as they end.
+void runBatch(QObject *context, const QList<FileWrapper> &images, const StampStyle &style, const BatchOutput &output,
+    std::function<void(const QList<PhotoOutcome> &)> done)
 {
-    const int total = int(images.size());
-    auto outcome = std::make_shared<RenderOutcome<Kept>>();
-    outcome->results.resize(total);
-    outcome->errors.resize(total);
+    const auto total = int(images.size());
     LoadingOverlay::instance().setProgress(0, total);
     if (total == 0) {
-        done(*outcome);
+        done({});
         return;
     }
-    for (int index = 0; index < total; ++index) {
-        runInBackground<RenderedOne<Kept>>(
-            context,
-            [image = images[index], form, keep] {
-                WatermarkParams params = form;
-                params.bytes = image.bytes;
-                params.name = image.name;
-                try {
-                    return RenderedOne<Kept> { keep(stampWatermark(params), image.name), QString() };
-                } catch (const std::exception &e) {
-                    return RenderedOne<Kept> { std::nullopt,
-                        image.name + QStringLiteral(": ") + QString::fromUtf8(e.what()) };
-                }
-            },
-            [outcome, index, total, done](const RenderedOne<Kept> &one) {
-                outcome->results[index] = one.kept;
-                outcome->errors[index] = one.error;
-                LoadingOverlay::instance().setProgress(++outcome->finished, total);
-                if (outcome->finished == total)
-                    done(*outcome);
-            });
+    QList<BatchPhoto> photos;
+    for (const FileWrapper &image : images)
+        photos << BatchPhoto::fromBytes(image.name, image.bytes);
+    // The promise carries each outcome to the GUI thread, and the watcher, owned by the
+    // context, drops what is still on its way if the context goes first.
+    auto promise = std::make_shared<QPromise<PhotoOutcome>>();
+    auto *watcher = new QFutureWatcher<PhotoOutcome>(context);
+    QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::resultReadyAt, context,
+        [watcher, total] { LoadingOverlay::instance().setProgress(watcher->future().resultCount(), total); });
+    QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::finished, context, [watcher, done] {
+        done(watcher->future().results());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    // Every photo at once: the pool runs as many as it has cores, in list order.
+    startStampBatch(
+        photos, style, output, total,
+        [promise](PhotoOutcome &&outcome) {
+            const int index = outcome.index;
+            promise->addResult(std::move(outcome), index);
+        },
+        [promise] { promise->finish(); });
+}
+
+// The first photo's reason for failing, with its name, or empty when all went through.
+QString firstError(const QList<PhotoOutcome> &outcomes, const QList<FileWrapper> &images)
+{
+    for (const PhotoOutcome &outcome : outcomes) {
+        if (!outcome.ok())
+            return images.at(outcome.index).name + QStringLiteral(": ") + outcome.error;
     }
+    return {};
 }
 
 // The outcome of storing one result: whether it was stored, or why storing failed.
@@ -141,12 +124,12 @@ WatermarkJobs::WatermarkJobs(HomePageState &state)
 {
 }
 
-std::optional<WatermarkParams> WatermarkJobs::readForm()
+std::optional<StampStyle> WatermarkJobs::readForm()
 {
     FormState &form = *m_state.form();
     if (!form.validate())
         return std::nullopt;
-    WatermarkParams params;
+    StampStyle params;
     params.text = m_state.textField()->value().toString();
     // Before the text reaches any log line, so that no report made later can carry it.
     rememberWatermarkText(params.text);
@@ -258,11 +241,13 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
         });
 }
 
-void WatermarkJobs::markFailedSources(const QStringList &keys, const QStringList &errors)
+void WatermarkJobs::markFailedSources(
+    const QStringList &keys, const QList<FileWrapper> &images, const QList<PhotoOutcome> &outcomes)
 {
-    for (int index = 0; index < errors.size() && index < keys.size(); ++index) {
-        if (!errors[index].isEmpty())
-            m_state.images()->markFailed(keys[index], errors[index]);
+    for (const PhotoOutcome &outcome : outcomes) {
+        if (!outcome.ok() && outcome.index < keys.size())
+            m_state.images()->markFailed(
+                keys[outcome.index], images.at(outcome.index).name + QStringLiteral(": ") + outcome.error);
     }
 }
 
@@ -276,26 +261,22 @@ void WatermarkJobs::preview()
     LoadingOverlay::instance().show();
     // The list as it is now; later changes do not reach this job.
     const QStringList keys = m_state.images()->keys();
-    KeepStamped<QImage> keep = [bound = previewBound()](const QImage &stamped, const QString &) {
-        return std::optional<QImage>(fitWithin(stamped, bound));
-    };
-    renderAll<QImage>(
-        this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<QImage> &outcome) {
+    const QList<FileWrapper> images = m_state.images()->images();
+    runBatch(this, images, *form, BatchOutput::pictures(previewBound()),
+        [this, keys, images](const QList<PhotoOutcome> &outcomes) {
             LoadingOverlay::instance().dismiss();
-            const QString error = outcome.firstError();
+            const QString error = firstError(outcomes, images);
             if (!error.isEmpty()) {
                 printErrorLog(error, QString());
-                markFailedSources(keys, outcome.errors);
+                markFailedSources(keys, images, outcomes);
                 returnFreedMemoryToTheSystem();
                 emit previewFinished();
                 return;
             }
-            printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcome.results.size()));
+            printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcomes.size()));
             QList<QImage> pictures;
-            for (const auto &picture : outcome.results) {
-                if (picture)
-                    pictures << *picture;
-            }
+            for (const PhotoOutcome &outcome : outcomes)
+                pictures << outcome.picture;
             DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pictures));
             emit previewFinished();
         });
@@ -314,25 +295,20 @@ void WatermarkJobs::save()
     }
     LoadingOverlay::instance().show();
     const QStringList keys = m_state.images()->keys();
+    const QList<FileWrapper> images = m_state.images()->images();
     const OutputFormat format = SettingsController::instance().outputFormat();
-    KeepStamped<ReturnWrapper> keep = [format](const QImage &stamped, const QString &sourceName) {
-        return encodeStamped(stamped, sourceName, format);
-    };
-    renderAll<ReturnWrapper>(
-        this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<ReturnWrapper> &outcome) {
-            const QString error = outcome.firstError();
+    runBatch(
+        this, images, *form, BatchOutput::encoded(format), [this, keys, images](const QList<PhotoOutcome> &outcomes) {
+            const QString error = firstError(outcomes, images);
             if (!error.isEmpty()) {
                 endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
                 printErrorLog(error, QString());
-                markFailedSources(keys, outcome.errors);
+                markFailedSources(keys, images, outcomes);
                 return;
             }
-            // Absent results are skipped and not counted at all.
             auto run = std::make_shared<StoreRun>();
-            for (const auto &result : outcome.results) {
-                if (result)
-                    run->results << *result;
-            }
+            for (const PhotoOutcome &outcome : outcomes)
+                run->results << *outcome.encoded;
             if (isMobile()) {
                 storeNext(run);
                 return;

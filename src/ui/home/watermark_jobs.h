@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/engine/watermark_renderer.h"
 #include "core/models/file_wrapper.h"
 #include "core/platform/platform_services.h"
+#include "engine/batch/stamp_batch.h"
 #include "ui/shell/loading_overlay.h"
 
 #include <QObject>
@@ -36,7 +36,7 @@ signals:
     void saveFinished();
 
 private:
-    std::optional<WatermarkParams> readForm();
+    std::optional<StampStyle> readForm();
     bool passPermissionGate();
     void gotoPickImages();
     void appendFiles(const QList<PickedFile> &files);
@@ -51,7 +51,8 @@ private:
     void showSaveSummary(int total, int saved);
     void endSave(const QString &message, LoadingOverlay::State kind);
     // Every source a job could not stamp shows why on its tile.
-    void markFailedSources(const QStringList &keys, const QStringList &errors);
+    void markFailedSources(
+        const QStringList &keys, const QList<FileWrapper> &images, const QList<PhotoOutcome> &outcomes);
 
     HomePageState &m_state;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/platform/picker_host.h"
 
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

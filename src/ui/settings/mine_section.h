@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/utils/string_util.h"
+#include "base/utils/string_util.h"
 
 #include <QJSEngine>
 #include <QObject>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings/settings_controller.h"
 
+#include "base/logger/logger.h"
 #include "core/i18n/locale_settings.h"
-#include "core/logger/logger.h"
 #include "core/registry/instance_registry.h"
 #include "core/settings/json_container.h"
 #include "core/settings/theme_storage.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/engine/output_format.h"
 #include "core/settings/theme_mode.h"
+#include "engine/encode/output_format.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

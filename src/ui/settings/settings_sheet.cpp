@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings/settings_sheet.h"
 
+#include "base/logger/logger.h"
 #include "core/i18n/app_locale_utils.h"
 #include "core/i18n/locale_settings.h"
-#include "core/logger/logger.h"
 #include "core/settings/theme_mode.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/theme/app_theme.h"

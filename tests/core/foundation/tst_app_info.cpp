@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/constants/platform_family.h"
-#include "core/constants/qm_env.h"
+#include "base/constants/platform_family.h"
+#include "base/constants/qm_env.h"
+#include "base/runtime/app_manager.h"
 #include "core/runtime/app_config.h"
-#include "core/runtime/app_manager.h"
 
 #include <QTest>
 

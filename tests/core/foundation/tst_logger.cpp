@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/logger/logger.h"
+#include "base/logger/logger.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Built with the phone family's answer to "which system is this" in place of the
 // build's own, as the phone family build option makes it: no override anywhere.
-#include "core/constants/platform_family.h"
-#include "core/engine/watermark_renderer.h"
+#include "base/constants/platform_family.h"
 #include "core/platform/phone_services.h"
 #include "core/platform/platform_services.h"
+#include "engine/stamp/stamp_style.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "core/constants/platform_family.h"
-#include "core/constants/qm_env.h"
+#include "base/constants/platform_family.h"
+#include "base/constants/qm_env.h"
+#include "base/runtime/app_manager.h"
 #include "core/i18n/locale_settings.h"
-#include "core/runtime/app_manager.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/home/home_page_state.h"

@@ -2,7 +2,7 @@
 // The whole way from a failed save to the crash-report service, run in a child process
 // with its own home folder: the real start-up, the real jobs, the developer log at its
 // most talkative. The parent plays the service and inspects every byte that arrived.
-#include "core/constants/qm_env.h"
+#include "base/constants/qm_env.h"
 #include "core/crash/envelope_crash_reporter.h"
 #include "core/platform/platform_services.h"
 #include "core/runtime/error_reporting.h"

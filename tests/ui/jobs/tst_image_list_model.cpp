@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "core/engine/image_loader.h"
-#include "core/engine/work_cancellation.h"
+#include "engine/concurrency/work_cancellation.h"
+#include "engine/decode/image_loader.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/source_images.h"
 

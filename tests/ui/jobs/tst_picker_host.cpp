@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 #include "ui/platform/picker_host.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "core/constants/platform_family.h"
-#include "core/constants/qm_env.h"
+#include "base/constants/platform_family.h"
+#include "base/constants/qm_env.h"
+#include "base/logger/logger.h"
 #include "core/i18n/locale_settings.h"
 #include "core/i18n/translations.h"
-#include "core/logger/logger.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"

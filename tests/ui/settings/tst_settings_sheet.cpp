@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "base/logger/logger.h"
 #include "core/i18n/locale_settings.h"
-#include "core/logger/logger.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/logger/logger.h"
+#include "base/logger/logger.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"

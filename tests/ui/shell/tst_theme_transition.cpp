@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/constants/platform_family.h"
+#include "base/constants/platform_family.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/dialogs/dialog_util.h"

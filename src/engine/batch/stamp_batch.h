@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/encode/output_format.h"
+#include "engine/encode/stamped_encoder.h"
+#include "engine/io/bounded_file_reader.h"
+#include "engine/stamp/watermark_renderer.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// One photo of a batch: the name its result is named after, and how to get its bytes.
+// `read` runs on a worker when the photo's turn comes, so that a batch of files read from
+// disk never holds more of them than it stamps at once.
+struct BatchPhoto {
+    QString name;
+    std::function<FileReadResult()> read;
+
+    // A photo whose bytes are already in memory.
+    static BatchPhoto fromBytes(const QString &name, const QByteArray &bytes);
+};
+
+// What becomes of each stamped photo.
+struct BatchOutput {
+    enum class Kind {
+        Picture, // kept as pixels, fitted within `pictureBound` (for a preview)
+        Encoded, // encoded in `format` and kept as bytes (stored later by the caller)
+        Stored, // encoded in `format` and written as a new file in `folder`
+    };
+    Kind kind = Kind::Encoded;
+    QSize pictureBound;
+    OutputFormat format;
+    QString folder;
+
+    static BatchOutput pictures(const QSize &bound) { return { Kind::Picture, bound, {}, {} }; }
+    static BatchOutput encoded(const OutputFormat &format) { return { Kind::Encoded, {}, format, {} }; }
+    static BatchOutput storedIn(const QString &folder, const OutputFormat &format)
+    {
+        return { Kind::Stored, {}, format, folder };
+    }
+};
+
+// How one photo of a batch ended. Exactly one of these holds: `error` is not empty (the
+// photo could not be read, decoded, stamped, encoded or written, or the encoder gave no
+// bytes), or the output's result is there: `picture`, `encoded` or `storedPath`.
+struct PhotoOutcome {
+    int index = 0; // in the batch's list
+    QString error;
+    QImage picture;
+    std::optional<ReturnWrapper> encoded;
+    QString storedPath;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Stamps every photo of the list with one style on the work pool (workPool()), `workers`
+// photos at a time, each worker taking the next photo in list order; only what the output
+// keeps of a photo outlives its turn, so a batch never holds more full rasters than it
+// has workers. Returns at once. `onEach` gets each photo's outcome as it ends, on a worker
+// thread, one call at a time; `onEnd` runs once after the last, on the thread of the last
+// `onEach`. A style that fails StampStyle::validate() fails every photo with its reason.
+void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, const BatchOutput &output, int workers,
+    std::function<void(PhotoOutcome &&)> onEach, std::function<void()> onEnd);
+
+// startStampBatch(), waiting for the end.
+void runStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, const BatchOutput &output, int workers,
+    const std::function<void(PhotoOutcome &&)> &onEach);
+
+// One photo from its bytes to an encoded PNG: stampWatermark() then encodeStamped().
+std::optional<ReturnWrapper> addWatermarkV2(const WatermarkParams &params);

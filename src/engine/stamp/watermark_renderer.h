@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/stamp/stamp_style.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// One photo and the style to stamp it with.
+struct WatermarkParams : StampStyle {
+    QByteArray bytes; // the source file's content
+    QString name; // the source file's name, without directories
+};
+
+// The most copies of the text one photo is stamped with. A 200-megapixel photo at the
+// default size takes about 10,000; a million means text a few pixels across, which is
+// no longer legible, and drawing that many takes tens of seconds.
+inline constexpr qint64 kMaxStampedCopies = 1'000'000;
+
+// Stamps the text over the photo as rows of repeated copies running parallel to its
+// diagonal (top-left to bottom-right), at the photo's full, upright size. The preview
+// shows these pixels; saving encodes them with encodeStamped().
+//
+// Throws WatermarkError (watermark_error.h, a QException and so a std::exception) when the
+// style fails StampStyle::validate(), when the bytes are not a decodable photo (see
+// loadImage), when a copy plus its gap or a row plus its gap is narrower than one pixel,
+// or when the copies that would reach the photo number more than kMaxStampedCopies
+// (kMaxCopiesPerRow in one row). Decoding and stamping wait for their memory from
+// MemoryBudget::global() (see loadImageForWork).
+//
+// Pure and thread-safe: call it from any worker thread, several at once. It needs a
+// QGuiApplication to exist, for the fonts.
+QImage stampWatermark(const WatermarkParams &params);

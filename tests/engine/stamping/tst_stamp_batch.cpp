@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+#include "engine/batch/stamp_batch.h"
+#include "test_images.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+using Kind = BatchOutput::Kind;
+
+StampStyle style()
+{
+    StampStyle style;
+    style.text = QStringLiteral("Only for the lease");
+    style.color = 0xFF1E90FF;
+    style.opacity = 0.6;
+    style.fontSize = 14.0;
+    return style;
+}
+
+QByteArray photo(int width, int height) { return TestImages::encode(TestImages::noise(width, height), "PNG"); }
+
+// The batch's outcomes, in list order.
+QList<PhotoOutcome> run(
+    const QList<BatchPhoto> &photos, const StampStyle &stampStyle, const BatchOutput &output, int workers = 2)
+{
+    QList<PhotoOutcome> outcomes(photos.size());
+    runStampBatch(photos, stampStyle, output, workers,
+        [&](PhotoOutcome &&outcome) { outcomes[outcome.index] = std::move(outcome); });
+    return outcomes;
+}
+
+BatchOutput outputOf(Kind kind, const QString &folder)
+{
+    switch (kind) {
+    case Kind::Picture:
+        return BatchOutput::pictures(QSize(50, 50));
+    case Kind::Encoded:
+        return BatchOutput::encoded({});
+    case Kind::Stored:
+        break;
+    }
+    return BatchOutput::storedIn(folder, {});
+}
+
+// How many results of each output kind the outcome carries.
+int resultsIn(const PhotoOutcome &outcome)
+{
+    return int(!outcome.picture.isNull()) + int(outcome.encoded.has_value()) + int(!outcome.storedPath.isEmpty());
+}
+} // namespace
+
+class TestStampBatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Whatever the output, a photo ends either with that output's result or with a reason,
+    // never both and never neither; and the result is the pipeline's own for that photo.
+    void everyPhotoEndsWithItsResultOrItsReason_data()
+    {
+        QTest::addColumn<int>("kindValue");
+        QTest::newRow("pictures for a preview") << int(Kind::Picture);
+        QTest::newRow("encoded and kept") << int(Kind::Encoded);
+        QTest::newRow("stored in a folder") << int(Kind::Stored);
+    }
+    void everyPhotoEndsWithItsResultOrItsReason()
+    {
+        QFETCH(int, kindValue);
+        const auto kind = Kind(kindValue);
+        QTemporaryDir folder;
+        const QByteArray good = photo(120, 80);
+        const QList<BatchPhoto> photos {
+            BatchPhoto::fromBytes(QStringLiteral("id.png"), good),
+            BatchPhoto::fromBytes(QStringLiteral("notes.png"), QByteArray("not a picture at all")),
+            BatchPhoto { QStringLiteral("gone.png"),
+                [] {
+                    return FileReadResult { FileReadStatus::Missing, {}, QStringLiteral("No such file") };
+                } },
+        };
+        const QList<PhotoOutcome> outcomes = run(photos, style(), outputOf(kind, folder.path()));
+
+        for (int index = 0; index < outcomes.size(); ++index) {
+            QCOMPARE(outcomes[index].index, index);
+            QCOMPARE(resultsIn(outcomes[index]), outcomes[index].ok() ? 1 : 0);
+        }
+        QVERIFY2(outcomes[0].ok(), qPrintable(outcomes[0].error));
+        QVERIFY(!outcomes[1].ok());
+        QCOMPARE(outcomes[2].error, QStringLiteral("No such file"));
+
+        WatermarkParams params;
+        static_cast<StampStyle &>(params) = style();
+        params.bytes = good;
+        const QImage stamped = stampWatermark(params);
+        switch (kind) {
+        case Kind::Picture:
+            QCOMPARE(outcomes[0].picture.size(), QSize(50, 33));
+            break;
+        case Kind::Encoded:
+            QCOMPARE(outcomes[0].encoded->bytes, encodeStamped(stamped, QStringLiteral("id.png"))->bytes);
+            QVERIFY(outcomes[0].encoded->name.startsWith(QStringLiteral("id_")));
+            break;
+        case Kind::Stored: {
+            QFile stored(outcomes[0].storedPath);
+            QVERIFY(stored.open(QIODevice::ReadOnly));
+            QCOMPARE(QFileInfo(stored).absolutePath(), QDir(folder.path()).absolutePath());
+            QCOMPARE(stored.readAll(), encodeStamped(stamped, QStringLiteral("id.png"))->bytes);
+            // Nothing of the failed photos reached the folder.
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+            break;
+        }
+        }
+    }
+
+    void aStyleThatFailsItsCheckFailsEveryPhotoWithItsReason()
+    {
+        StampStyle blank = style();
+        blank.text = QStringLiteral("  \nsecond line");
+        const QList<BatchPhoto> photos { BatchPhoto::fromBytes(QStringLiteral("a.png"), photo(30, 20)),
+            BatchPhoto::fromBytes(QStringLiteral("b.png"), photo(20, 30)) };
+        const auto problem = blank.validate();
+        QVERIFY(problem);
+        QCOMPARE(problem->field, StyleProblem::Field::Text);
+        for (const PhotoOutcome &outcome : run(photos, blank, BatchOutput::encoded({})))
+            QCOMPARE(outcome.error, problem->message);
+    }
+
+    void aFolderThatCannotTakeFilesFailsEachPhoto()
+    {
+        QTemporaryDir parent;
+        const QString missing = parent.filePath(QStringLiteral("not-there"));
+        const QList<BatchPhoto> photos { BatchPhoto::fromBytes(QStringLiteral("a.png"), photo(30, 20)),
+            BatchPhoto::fromBytes(QStringLiteral("b.png"), photo(20, 30)) };
+        for (const PhotoOutcome &outcome : run(photos, style(), BatchOutput::storedIn(missing, {}))) {
+            QVERIFY(!outcome.ok());
+            QVERIFY(outcome.storedPath.isEmpty());
+        }
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    // Each photo is reported once, one report at a time, and the end once after them all,
+    // whether there are fewer workers than photos, more, or no photos at all.
+    void reportsEachPhotoOnceAndTheEndOnce_data()
+    {
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one worker") << 5 << 1;
+        QTest::newRow("two workers") << 5 << 2;
+        QTest::newRow("more workers than photos") << 3 << 9;
+        QTest::newRow("no photos") << 0 << 2;
+    }
+    void reportsEachPhotoOnceAndTheEndOnce()
+    {
+        QFETCH(int, photos);
+        QFETCH(int, workers);
+        QList<BatchPhoto> list;
+        for (int i = 0; i < photos; ++i)
+            list << BatchPhoto::fromBytes(QStringLiteral("p%1.png").arg(i), photo(40 + i, 30));
+
+        QMutex seenLock;
+        QList<int> seen;
+        std::atomic<int> inside { 0 };
+        std::atomic<bool> overlapped { false };
+        std::atomic<bool> failed { false };
+        std::atomic<int> ends { 0 };
+        std::atomic<int> reportsAtEnd { -1 };
+        startStampBatch(
+            list, style(), BatchOutput::pictures(QSize(16, 16)), workers,
+            [&](PhotoOutcome &&outcome) {
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                if (!outcome.ok())
+                    failed = true;
+                {
+                    const QMutexLocker lock(&seenLock);
+                    seen << outcome.index;
+                }
+                QThread::msleep(5); // widens the window in which a second report would overlap
+                inside.fetch_sub(1);
+            },
+            [&] {
+                const QMutexLocker lock(&seenLock);
+                reportsAtEnd = int(seen.size());
+                ++ends;
+            });
+        QTRY_COMPARE(ends.load(), 1);
+        QCOMPARE(reportsAtEnd.load(), photos);
+        QVERIFY(!overlapped);
+        QVERIFY(!failed);
+        std::sort(seen.begin(), seen.end());
+        QList<int> expected;
+        for (int i = 0; i < photos; ++i)
+            expected << i;
+        QCOMPARE(seen, expected);
+        QTest::qWait(20);
+        QCOMPARE(ends.load(), 1);
+    }
+};
+
+QTEST_MAIN(TestStampBatch)
+#include "tst_stamp_batch.moc"
