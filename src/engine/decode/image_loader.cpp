@@ -550,9 +550,15 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
         throw WatermarkError(QStringLiteral("Unsupported image format: %1").arg(QString::fromLatin1(format)));
 
     // Checked on the header first so that a small file declaring huge dimensions is
-    // refused before anything is allocated; checked again after decoding for the
-    // formats whose header does not tell the size.
+    // refused before anything is allocated; the decoded size is checked again.
     const QSize declared = declaredSize(format, bytes, reader.size());
+    // Every format accepted here states its size in its header, and Qt's readers report
+    // it; one that cannot is damaged, and decoding it anyway gave rasters of any size,
+    // unbudgeted (a 37-byte BMP came out at 8192 x 12288).
+    if (!declared.isValid()) {
+        throwIfCancelled(); // a cancelled read leaves the header unread too
+        throw WatermarkError(QStringLiteral("Cannot decode the image: its header does not give its size"));
+    }
     checkPixelCount(declared);
     checkPlausibleSize(declared, bytes.size(), format);
     if (const auto damage = structuralDamage(format, bytes))
@@ -560,14 +566,12 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
 
     const bool jpeg = format == "jpeg" || format == "jpg";
     LoadedImage loaded;
-    if (declared.isValid()) {
-        const qint64 pixels = qint64(declared.width()) * declared.height();
-        const qint64 decoding = decodingBytesPerPixel(reader.imageFormat())
-            + (jpeg && isProgressiveJpeg(bytes) ? kProgressiveJpegBytesPerPixel : 0);
-        // The file's bytes are held while it is decoded: they count too.
-        loaded.reservation = MemoryBudget::global().reserve(pixels * (decoding + workBytesPerPixel) + bytes.size(),
-            QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
-    }
+    const qint64 pixels = qint64(declared.width()) * declared.height();
+    const qint64 decoding = decodingBytesPerPixel(reader.imageFormat())
+        + (jpeg && isProgressiveJpeg(bytes) ? kProgressiveJpegBytesPerPixel : 0);
+    // The file's bytes are held while it is decoded: they count too.
+    loaded.reservation = MemoryBudget::global().reserve(pixels * (decoding + workBytesPerPixel) + bytes.size(),
+        QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
     throwIfCancelled();
 
     // libjpeg decodes a JPEG whose data ends early "successfully", filling the rest with

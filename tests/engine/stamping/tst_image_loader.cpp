@@ -260,6 +260,12 @@ private slots:
         QTest::newRow("tiny file, 400 megapixels declared") << pngDeclaring(20000, 20000) << "Image too large";
         QTest::newRow("tiny file, maximum dimensions declared")
             << pngDeclaring(0x7FFFFFFF, 0x7FFFFFFF) << "Cannot decode the image";
+        // An info header whose size and compression no BMP has: Qt's reader cannot say how
+        // large it is, and once decoded it made 8192 x 12288 pixels out of 37 bytes.
+        QTest::newRow("bmp whose header gives no size") << QByteArray::fromHex("424d580c008f28000000000000000800"
+                                                                               "d700002000d0010001002b002d05a300"
+                                                                               "52494646ff")
+                                                        << "does not give its size";
     }
     void refuses()
     {
