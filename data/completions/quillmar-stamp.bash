@@ -7,7 +7,7 @@ _quillmar_stamp()
     _init_completion -s || return
 
     case $prev in
-        -h | --help | --help-all | -v | --version)
+        -h | --help | -v | --version)
             return
             ;;
         -c | --color)
@@ -37,7 +37,7 @@ _quillmar_stamp()
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--help --help-all --version --text= --color= --opacity=
+        COMPREPLY=($(compgen -W '--help --version --text= --color= --opacity=
             --font= --font-size= --text-gap= --row-gap= --out= --jobs= --format= --quality= --quiet
             -h -v -t -c -o -j -q' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace

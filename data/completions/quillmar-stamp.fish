@@ -2,7 +2,6 @@
 # fish completion for quillmar-stamp: options, palette colour names, fonts, folders, photos.
 
 complete -c quillmar-stamp -s h -l help -d 'Show the help and exit'
-complete -c quillmar-stamp -l help-all -d 'Show the help with the options of Qt and exit'
 complete -c quillmar-stamp -s v -l version -d 'Show the version and exit'
 complete -c quillmar-stamp -s t -l text -x -d 'The watermark text'
 complete -c quillmar-stamp -s c -l color -x -a 'White Grey Black Red Orange Blue' -d 'Text colour'

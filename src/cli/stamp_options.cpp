@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/stamp_options.h"
 
+#include "base/utils/help_option.h"
 #include <QCommandLineParser>
 #include <QDir>
 #include <QThread>
@@ -81,7 +82,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         "Stamps a text over photos as rows of repeated copies along each photo's diagonal and saves the results "
         "(PNG unless --format says otherwise) named after their source and the current time. Existing files are "
         "never replaced."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption help = helpOption();
+    parser.addOption(help);
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption text({ QStringLiteral("t"), QStringLiteral("text") },
         QStringLiteral("The watermark text (required)."), QStringLiteral("TEXT"));
@@ -118,7 +120,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    if (parser.isSet(helpOption))
+    if (parser.isSet(help))
         return { ParsedCommandLine::Action::Help, {}, parser.helpText() };
     if (parser.isSet(versionOption))
         return { ParsedCommandLine::Action::Version, {}, {} };

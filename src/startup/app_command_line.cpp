@@ -2,6 +2,7 @@
 #include "startup/app_command_line.h"
 
 #include "base/runtime/app_manager.h"
+#include "base/utils/help_option.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/decode/heif_decoder.h"
 #include "ui/home/home_page_state.h"
@@ -78,7 +79,8 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments)
         "Stamps a text over photos as rows of repeated copies along each photo's diagonal, to keep the photos from "
         "being reused for another purpose. The photos given are selected as if picked in the app, in order, up to "
         "nine. Everything happens on this computer: nothing is uploaded."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption help = helpOption();
+    parser.addOption(help);
     const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP, TIFF, HEIC or AVIF)."),
@@ -86,9 +88,7 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments)
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
-    // --help-all adds Qt's own options only when there is an application object; here it
-    // shows the same text as --help.
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
+    if (parser.isSet(help))
         return { AppCommandLine::Action::Help, withUsageLine(parser.helpText()), {} };
     if (parser.isSet(versionOption)) {
         initApp();

@@ -67,8 +67,9 @@ private slots:
                                 << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
         QTest::newRow("-h wins over files") << QStringList { "a.png", "-h" } << int(AppCommandLine::Action::Help)
                                             << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
-        QTest::newRow("--help-all") << QStringList { "--help-all" } << int(AppCommandLine::Action::Help)
-                                    << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
+        // Qt's own options are never parsed here, so no option offers to list them.
+        QTest::newRow("--help-all") << QStringList { "--help-all" } << int(AppCommandLine::Action::UsageError)
+                                    << QString("Unknown option 'help-all'.") << QStringList {};
         QTest::newRow("--version") << QStringList { "--version" } << int(AppCommandLine::Action::Version)
                                    << QString("quillmar ") << QStringList {};
         QTest::newRow("-v") << QStringList { "-v" } << int(AppCommandLine::Action::Version) << QString("quillmar ")
