@@ -6,17 +6,12 @@
 #include "core/crash/privacy_scrubber.h"
 #include "core/engine/display_image.h"
 #include "core/engine/new_file_writer.h"
-#include "core/i18n/locale_settings.h"
 #include "core/io/bounded_file_reader.h"
 #include "core/logger/logger.h"
-#include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/loading_overlay.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,14 +76,14 @@ template <typename Kept> struct RenderOutcome {
 // Starts one task per image, all at once, and calls `done` once every task has ended.
 // Only what `keep` returns outlives a task, so a batch never holds nine full rasters.
 template <typename Kept>
-void renderAll(QObject *context, const QList<FileWrapper> &images, const WatermarkParams &form, KeepStamped<Kept> keep,
-    std::function<void(const RenderOutcome<Kept> &)> done)
+void renderAll(WatermarkJobs *context, const QList<FileWrapper> &images, const WatermarkParams &form,
+    KeepStamped<Kept> keep, std::function<void(const RenderOutcome<Kept> &)> done)
 {
     const int total = int(images.size());
     auto outcome = std::make_shared<RenderOutcome<Kept>>();
     outcome->results.resize(total);
     outcome->errors.resize(total);
-    LoadingOverlay::instance().setProgress(0, total);
+    emit context->progress(0, total);
     if (total == 0) {
         done(*outcome);
         return;
@@ -107,10 +102,10 @@ void renderAll(QObject *context, const QList<FileWrapper> &images, const Waterma
                         image.name + QStringLiteral(": ") + QString::fromUtf8(e.what()) };
                 }
             },
-            [outcome, index, total, done](const RenderedOne<Kept> &one) {
+            [context, outcome, index, total, done](const RenderedOne<Kept> &one) {
                 outcome->results[index] = one.kept;
                 outcome->errors[index] = one.error;
-                LoadingOverlay::instance().setProgress(++outcome->finished, total);
+                emit context->progress(++outcome->finished, total);
                 if (outcome->finished == total)
                     done(*outcome);
             });
@@ -132,8 +127,6 @@ QSize previewBound()
     const int edge = std::max(pixels.width(), pixels.height());
     return QSize(edge, edge);
 }
-
-const Translations &texts() { return LocaleSettings::instance().translations(); }
 } // namespace
 
 WatermarkJobs::WatermarkJobs(HomePageState &state)
@@ -168,16 +161,11 @@ bool WatermarkJobs::passPermissionGate()
     const Permissions permission = PlatformServices::permissionChecker().check();
     if (permission == Permissions::none)
         return true;
-    const auto &permissions = texts().dialogs().permissions();
-    const auto &texts = permission == Permissions::photos ? permissions.photos() : permissions.storage();
-    const QString appName = Translations::appName(AppConfig::shared().flavor);
-    DialogUtil::showCustomDialog(
-        texts.title(), texts.description(appName), ::texts().buttons().ignore(), ::texts().buttons().turnOn(), [] {
-            NavigatorUtil::pop();
-            PlatformServices::appSettingsOpener().openAppSettings();
-        });
+    emit permissionNeeded(permission == Permissions::photos ? Photos : Storage);
     return false;
 }
+
+void WatermarkJobs::openAppSettings() { PlatformServices::appSettingsOpener().openAppSettings(); }
 
 void WatermarkJobs::pickImages()
 {
@@ -273,7 +261,7 @@ void WatermarkJobs::preview()
         emit previewFinished();
         return;
     }
-    LoadingOverlay::instance().show();
+    emit started();
     // The list as it is now; later changes do not reach this job.
     const QStringList keys = m_state.images()->keys();
     KeepStamped<QImage> keep = [bound = previewBound()](const QImage &stamped, const QString &) {
@@ -281,12 +269,12 @@ void WatermarkJobs::preview()
     };
     renderAll<QImage>(
         this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<QImage> &outcome) {
-            LoadingOverlay::instance().dismiss();
             const QString error = outcome.firstError();
             if (!error.isEmpty()) {
                 printErrorLog(error, QString());
                 markFailedSources(keys, outcome.errors);
                 returnFreedMemoryToTheSystem();
+                emit previewFailed();
                 emit previewFinished();
                 return;
             }
@@ -296,7 +284,7 @@ void WatermarkJobs::preview()
                 if (picture)
                     pictures << *picture;
             }
-            DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pictures));
+            emit previewReady(StampedImageProvider::publish(pictures));
             emit previewFinished();
         });
 }
@@ -312,7 +300,7 @@ void WatermarkJobs::save()
         emit saveFinished();
         return;
     }
-    LoadingOverlay::instance().show();
+    emit started();
     const QStringList keys = m_state.images()->keys();
     const OutputFormat format = SettingsController::instance().outputFormat();
     KeepStamped<ReturnWrapper> keep = [format](const QImage &stamped, const QString &sourceName) {
@@ -322,9 +310,11 @@ void WatermarkJobs::save()
         this, m_state.images()->images(), *form, keep, [this, keys](const RenderOutcome<ReturnWrapper> &outcome) {
             const QString error = outcome.firstError();
             if (!error.isEmpty()) {
-                endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
                 printErrorLog(error, QString());
                 markFailedSources(keys, outcome.errors);
+                QStringList failures = outcome.errors;
+                failures.removeAll(QString());
+                endSave(0, int(outcome.results.size()), failures);
                 return;
             }
             // Absent results are skipped and not counted at all.
@@ -343,14 +333,14 @@ void WatermarkJobs::save()
                 if (!self)
                     return;
                 if (!folder.error.isEmpty()) {
-                    self->endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
                     printErrorLog(folder.error, QString());
+                    self->endSave(0, int(run->results.size()), { folder.error });
                     return;
                 }
                 // Closing the folder chooser is the user changing their mind, not a failed
                 // save: the overlay goes away with no message and nothing is written.
                 if (!folder.folder) {
-                    LoadingOverlay::instance().dismiss();
+                    emit self->saveCancelled();
                     returnFreedMemoryToTheSystem();
                     emit self->saveFinished();
                     return;
@@ -364,13 +354,14 @@ void WatermarkJobs::save()
 void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
 {
     const int total = int(run->results.size());
-    LoadingOverlay::instance().setProgress(run->next, total);
+    emit progress(run->next, total);
     if (run->next == total) {
-        showSaveSummary(total, run->saved);
+        endSave(run->saved, total, run->failures);
         return;
     }
     // One after the other, in list order. A failing write costs only its own photo: the
     // others are still tried, and the summary counts what reached the disk.
+    const QString name = run->results[run->next].name;
     ReturnWrapper result = std::exchange(run->results[run->next], ReturnWrapper {});
     runInBackground<StoreStep>(
         this,
@@ -381,36 +372,21 @@ void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
                 return StoreStep { false, QString::fromUtf8(e.what()) };
             }
         },
-        [this, run](const StoreStep &step) {
+        [this, run, name](const StoreStep &step) {
             if (!step.error.isEmpty())
                 printErrorLog(step.error, QString());
+            if (!step.stored)
+                run->failures << (step.error.isEmpty() ? name : name + QStringLiteral(": ") + step.error);
             run->saved += step.stored ? 1 : 0;
             ++run->next;
             storeNext(run);
         });
 }
 
-void WatermarkJobs::showSaveSummary(int total, int saved)
+void WatermarkJobs::endSave(int saved, int total, const QStringList &failures)
 {
-    const auto &home = texts().homePage();
-    if (saved == 0)
-        endSave(home.savedFailure(), LoadingOverlay::Error);
-    else if (saved == total)
-        endSave(home.savedSuccess(), LoadingOverlay::Success);
-    else
-        endSave(home.saveInfo(saved, total - saved), LoadingOverlay::Info);
-}
-
-void WatermarkJobs::endSave(const QString &message, LoadingOverlay::State kind)
-{
-    auto &overlay = LoadingOverlay::instance();
-    if (kind == LoadingOverlay::Success)
-        overlay.showSuccess(message);
-    else if (kind == LoadingOverlay::Info)
-        overlay.showInfo(message);
-    else
-        overlay.showError(message);
     returnFreedMemoryToTheSystem();
+    emit saveEnded(saved, total, failures);
     emit saveFinished();
 }
 
