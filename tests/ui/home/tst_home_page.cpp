@@ -3,6 +3,7 @@
 #include "core/constants/qm_env.h"
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/app_manager.h"
+#include "jobs/fakes.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/home/home_page_state.h"
@@ -13,42 +14,6 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
-
-namespace {
-class FixedPermissionChecker final : public PermissionChecker {
-public:
-    explicit FixedPermissionChecker(Permissions answer)
-        : m_answer(answer)
-    {
-    }
-    Permissions check() override { return m_answer; }
-
-private:
-    Permissions m_answer;
-};
-
-class CountingSettingsOpener final : public AppSettingsOpener {
-public:
-    int opened = 0;
-    bool openAppSettings() override
-    {
-        ++opened;
-        return true;
-    }
-};
-
-class FixedFolderPicker final : public FolderPicker {
-public:
-    explicit FixedFolderPicker(QString folder)
-        : m_folder(std::move(folder))
-    {
-    }
-    void pickFolder(std::function<void(const FolderOutcome &)> done) override { done({ m_folder, QString() }); }
-
-private:
-    QString m_folder;
-};
-} // namespace
 
 // The home screen on the real QML, for one platform family per executable.
 class TestHomePage : public QObject {
@@ -357,10 +322,11 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, button);
         QFETCH(int, settingsOpened);
-        PlatformServices::setPermissionChecker(
-            std::make_unique<FixedPermissionChecker>(static_cast<Permissions>(permission)));
-        auto opener = std::make_unique<CountingSettingsOpener>();
-        CountingSettingsOpener *settings = opener.get();
+        auto checker = std::make_unique<FakePermissionChecker>();
+        checker->answer = static_cast<Permissions>(permission);
+        PlatformServices::setPermissionChecker(std::move(checker));
+        auto opener = std::make_unique<FakeAppSettingsOpener>();
+        FakeAppSettingsOpener *settings = opener.get();
         PlatformServices::setAppSettingsOpener(std::move(opener));
 
         state()->pickImages();
@@ -378,7 +344,7 @@ private slots:
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
         QCOMPARE(settings->opened, settingsOpened);
         QCOMPARE(state()->images()->count(), 0);
-        PlatformServices::setPermissionChecker(std::make_unique<FixedPermissionChecker>(Permissions::none));
+        PlatformServices::setPermissionChecker(std::make_unique<FakePermissionChecker>());
     }
 
     // The overlay follows a save to its end and words the outcome; a preview opens the
@@ -388,7 +354,9 @@ private slots:
         if (isMobile())
             QSKIP("phones store into the album; the desktop's folder is what this drives");
         QTemporaryDir out;
-        PlatformServices::setFolderPicker(std::make_unique<FixedFolderPicker>(out.path()));
+        auto folders = std::make_unique<FakeFolderPicker>();
+        folders->answer = { out.path(), QString() };
+        PlatformServices::setFolderPicker(std::move(folders));
         QTemporaryDir photos;
         state()->images()->append(UiHarness::writePhotos(photos.path(), 2, QSize(80, 60)));
         state()->textField()->didChange(QStringLiteral("COPY"));
