@@ -64,11 +64,11 @@ Popup {
 
     // Shows `content`, made by the caller with this popup's content holder as its parent.
     function present(content: Item) {
+        routeId = AppNavigator.push(name);
+        open();
         contentHolder.item = content;
         content.width = Qt.binding(() => contentHolder.width);
         content.height = Qt.binding(() => contentHolder.height);
-        routeId = AppNavigator.push(name);
-        open();
     }
     readonly property Item holder: contentHolder
 
