@@ -126,6 +126,52 @@ public:
         QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
     }
 
+    // The dialogs and sheets, opened as the screen opens them; each answers the dialog it
+    // made, or null when there was nothing to open.
+    QObject *openTextSheet(const QString &text) const { return openRoute("openTextSheet", { text }); }
+    QObject *openGallery(const QList<QUrl> &sources, int initialPage = 0) const
+    {
+        return openRoute("openGallery", { QVariant::fromValue(sources), initialPage });
+    }
+    QObject *openColorSheet(quint32 value) const { return openRoute("openColorSheet", { double(value) }); }
+    QObject *openCustomDialog(
+        const QString &title, const QString &content, const QString &cancelText, const QString &confirmText) const
+    {
+        return openRoute("openCustomDialog", { title, content, cancelText, confirmText });
+    }
+    QObject *openSettings() const { return openRoute("openSettings", {}); }
+    QObject *openLicenseDialog() const { return openRoute("openLicenseDialog", {}); }
+
+    QObject *openRoute(const char *function, const QVariantList &arguments) const
+    {
+        QQuickItem *host = find(QStringLiteral("routeHost"));
+        if (!host)
+            qFatal("no route host on the window");
+        QVariant made;
+        bool called = false;
+        switch (arguments.size()) {
+        case 0:
+            called = QMetaObject::invokeMethod(host, function, Q_RETURN_ARG(QVariant, made));
+            break;
+        case 1:
+            called = QMetaObject::invokeMethod(
+                host, function, Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, arguments[0]));
+            break;
+        case 2:
+            called = QMetaObject::invokeMethod(host, function, Q_RETURN_ARG(QVariant, made),
+                Q_ARG(QVariant, arguments[0]), Q_ARG(QVariant, arguments[1]));
+            break;
+        case 4:
+            called
+                = QMetaObject::invokeMethod(host, function, Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, arguments[0]),
+                    Q_ARG(QVariant, arguments[1]), Q_ARG(QVariant, arguments[2]), Q_ARG(QVariant, arguments[3]));
+            break;
+        }
+        if (!called)
+            qFatal("the route host has no function %s of %d arguments", function, int(arguments.size()));
+        return made.value<QObject *>();
+    }
+
     HomePageState *homeState() const
     {
         return find(QStringLiteral("homePage"))->property("homeState").value<HomePageState *>();

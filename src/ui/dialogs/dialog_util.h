@@ -5,13 +5,10 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-
 class QQmlEngine;
 class QJSEngine;
 
-// The one place that opens dialogs and sheets: each call pushes a route on the root
-// navigator and returns at once; close controls use NavigatorUtil::pop().
+// What the dialogs and sheets, which the shell's RouteHost opens, ask of the C++ side.
 class DialogUtil : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,19 +17,11 @@ class DialogUtil : public QObject {
 public:
     static DialogUtil *create(QQmlEngine *, QJSEngine *);
 
-    // The explanatory text sheet: drag handle, closes on an outside tap or a drag down.
-    Q_INVOKABLE static void showBottomSheetDialog(const QString &text);
-    // The zoomable gallery; sources are file URLs or in-memory image URLs.
-    static void showImagePreviewDialog(const QList<QUrl> &images, int initialPage = 0);
     // The gallery closed: the preview's pictures it showed are no longer kept.
     Q_INVOKABLE static void releaseGalleryImages(const QUrl &firstPage);
-    // The palette sheet; the choice arrives through onSelected with the colour's value.
-    static void showQMColorModal(quint32 value, std::function<void(quint32)> onSelected);
-    // A two-button message dialog; onConfirm closes it when it should.
-    static void showCustomDialog(const QString &title, const QString &content, const QString &cancelText,
-        const QString &confirmText, std::function<void()> onConfirm);
-    Q_INVOKABLE static void showSettingsModal();
-    Q_INVOKABLE static void showLicenseDialog();
+    // Whether the terms-and-privacy consent is to be asked now: on a phone that has not
+    // answered yet, and not while the question is already up.
+    Q_INVOKABLE static bool consentNeeded();
 
 private:
     DialogUtil() = default;

@@ -7,7 +7,6 @@
 #include "core/i18n/translations.h"
 #include "core/platform/platform_services.h"
 #include "core/runtime/app_config.h"
-#include "ui/dialogs/dialog_component.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
@@ -17,12 +16,6 @@ const QString kTermsLink = QStringLiteral("terms");
 const QString kPrivacyLink = QStringLiteral("privacy");
 const QString kRouteName = QStringLiteral("licenseDialog");
 
-void answer(bool agreed)
-{
-    SettingsController::instance().answerConsent(agreed);
-    NavigatorUtil::pop();
-}
-
 QString link(const QString &href, const QString &text)
 {
     return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
@@ -30,48 +23,40 @@ QString link(const QString &href, const QString &text)
 }
 } // namespace
 
-void LicenseDialog::show()
+bool LicenseDialog::shouldAsk()
 {
     if (!isMobile())
-        return;
+        return false;
     const bool answered = SettingsController::instance().consentAnswered();
     printDebugLog(QStringLiteral("isContainsKey: ") + (answered ? QStringLiteral("true") : QStringLiteral("false")));
-    if (answered)
-        return;
-    // Asked again while it is up, it stays one question: a second copy under the first
-    // would be all the user sees after answering.
-    if (AppNavigator::key().routeNames().contains(kRouteName))
-        return;
+    return !answered && !AppNavigator::key().routeNames().contains(kRouteName);
+}
 
+LicenseTerms::LicenseTerms(QObject *parent)
+    : QObject(parent)
+{
     const Translations &tr = LocaleSettings::instance().translations();
     const auto &texts = tr.dialogs().licenseDialog();
     const QString appName = Translations::appName(AppConfig::shared().flavor);
-    const QUrl termsUrl = legalPageUrl(LegalPage::TermsOfUse, tr.locale());
-    const QUrl privacyUrl = legalPageUrl(LegalPage::Privacy, tr.locale());
+    m_title = texts.licenseDialogTitle();
+    m_content = texts.licenseDialogContentContent(appName);
+    m_tip = texts.licenseDialogContentTip();
+    m_permissions = LicenseDialog::permissionLines(texts, appName, currentOs());
+    m_paragraph = LicenseDialog::agreementParagraph(texts);
+    m_cancelText = tr.buttons().cancel();
+    m_agreeText = tr.buttons().agree();
+    m_termsUrl = LicenseDialog::legalPageUrl(LicenseDialog::LegalPage::TermsOfUse, tr.locale());
+    m_privacyUrl = LicenseDialog::legalPageUrl(LicenseDialog::LegalPage::Privacy, tr.locale());
+}
 
-    RouteSpec route;
-    route.name = kRouteName;
-    route.kind = RouteSpec::Dialog;
-    route.source = dialogComponentUrl(DialogComponent::LicenseDialog);
-    route.properties = {
-        { QStringLiteral("title"), texts.licenseDialogTitle() },
-        { QStringLiteral("content"), texts.licenseDialogContentContent(appName) },
-        { QStringLiteral("tip"), texts.licenseDialogContentTip() },
-        { QStringLiteral("permissions"), permissionLines(texts, appName, currentOs()) },
-        { QStringLiteral("paragraph"), agreementParagraph(texts) },
-        { QStringLiteral("cancelText"), tr.buttons().cancel() },
-        { QStringLiteral("agreeText"), tr.buttons().agree() },
-    };
-    route.dismissOnOutsideTap = false;
-    route.actions[RouteAction::Agree] = [](const QVariant &) { answer(true); };
-    route.actions[RouteAction::Cancel] = [](const QVariant &) { answer(false); };
-    route.actions[RouteAction::OpenLink] = [termsUrl, privacyUrl](const QVariant &which) {
-        if (which.toString() == kTermsLink)
-            openIfPossible(termsUrl);
-        else if (which.toString() == kPrivacyLink)
-            openIfPossible(privacyUrl);
-    };
-    AppNavigator::key().push(std::move(route));
+void LicenseTerms::answer(bool agreed) { SettingsController::instance().answerConsent(agreed); }
+
+void LicenseTerms::openLink(const QString &link) const
+{
+    if (link == kTermsLink)
+        LicenseDialog::openIfPossible(m_termsUrl);
+    else if (link == kPrivacyLink)
+        LicenseDialog::openIfPossible(m_privacyUrl);
 }
 
 QStringList LicenseDialog::permissionLines(

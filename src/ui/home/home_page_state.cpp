@@ -9,10 +9,8 @@
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/app_config.h"
 #include "engine/stamp/qm_color.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/home/thumbnail_provider.h"
 #include "ui/home/watermark_jobs.h"
-#include "ui/shell/app_navigator.h"
 
 #include <QUrl>
 
@@ -90,20 +88,16 @@ void HomePageState::openImage(int index)
     QList<QUrl> sources;
     for (const QString &key : m_images.keys())
         sources << ThumbnailProvider::fitUrl(key);
-    DialogUtil::showImagePreviewDialog(sources, index);
+    emit galleryRequested(sources, index);
 }
 
 void HomePageState::addDroppedFiles(const QList<QUrl> &urls) { m_jobs->addFiles(urls); }
 
-void HomePageState::onColorTap()
-{
-    DialogUtil::showQMColorModal(m_color->value().toUInt(), [this](quint32 value) {
-        m_color->didChange(QVariant::fromValue<quint32>(value));
-        NavigatorUtil::pop();
-    });
-}
+void HomePageState::onColorTap() { emit colorSheetRequested(m_color->value().toUInt()); }
 
-void HomePageState::showTextTips() { DialogUtil::showBottomSheetDialog(homeTexts().textLabelDescription()); }
+void HomePageState::chooseColor(quint32 value) { m_color->didChange(QVariant::fromValue<quint32>(value)); }
+
+void HomePageState::showTextTips() { emit textSheetRequested(homeTexts().textLabelDescription()); }
 
 void HomePageState::firstFrameShown()
 {
@@ -113,7 +107,7 @@ void HomePageState::firstFrameShown()
     if (std::exchange(m_firstFrameSeen, true))
         return;
     if (::isMobile())
-        DialogUtil::showLicenseDialog();
+        emit consentRequested();
 }
 
 int HomePageState::tileSizeFor(double windowWidth)

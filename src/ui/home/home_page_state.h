@@ -3,11 +3,10 @@
 
 #include "ui/form/form_state.h"
 #include "ui/home/image_list_model.h"
+#include "ui/home/watermark_jobs.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
-class WatermarkJobs;
 
 // The state of the home screen: the selected images, the watermark form and the
 // operations its controls start. Made once with the screen, which lives as long as the app.
@@ -19,6 +18,7 @@ class HomePageState : public QObject {
     Q_PROPERTY(FormField *colorField READ colorField CONSTANT)
     Q_PROPERTY(FormField *opacityField READ opacityField CONSTANT)
     Q_PROPERTY(ImageListModel *images READ images CONSTANT)
+    Q_PROPERTY(WatermarkJobs *jobs READ jobsObject CONSTANT)
     Q_PROPERTY(bool canRun READ canRun NOTIFY canRunChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY canRunChanged)
     Q_PROPERTY(QString colorName READ colorName NOTIFY colorNameChanged)
@@ -35,6 +35,7 @@ public:
     FormField *opacityField() const { return m_opacity; }
     ImageListModel *images() { return &m_images; }
     WatermarkJobs &jobs() { return *m_jobs; }
+    WatermarkJobs *jobsObject() { return m_jobs.get(); }
 
     bool canRun() const { return m_images.count() > 0; }
     bool canAdd() const { return m_images.count() < ImageListModel::kMaxImages; }
@@ -51,6 +52,8 @@ public:
     // Adds dropped files through the same path as a pick, within the same limit.
     Q_INVOKABLE void addDroppedFiles(const QList<QUrl> &urls);
     Q_INVOKABLE void onColorTap();
+    // The colour the user took in the palette sheet.
+    Q_INVOKABLE void chooseColor(quint32 value);
     Q_INVOKABLE void showTextTips();
     // Runs the first-frame work once, however often the window reports a first frame.
     Q_INVOKABLE void firstFrameShown();
@@ -69,6 +72,13 @@ signals:
     void versionTextChanged();
     // The text field should take the keyboard focus (the form found it invalid).
     void textFocusRequested();
+    // The screen should show the palette sheet with `value` chosen, the text sheet, the
+    // gallery of the photos as selected, or ask for the terms-and-privacy consent if it
+    // still needs asking.
+    void colorSheetRequested(quint32 value);
+    void textSheetRequested(const QString &text);
+    void galleryRequested(const QList<QUrl> &sources, int initialPage);
+    void consentRequested();
 
 private:
     FormState m_form;

@@ -4,19 +4,14 @@
 #include "base/constants/platform_family.h"
 #include "base/logger/logger.h"
 #include "core/crash/privacy_scrubber.h"
-#include "core/i18n/locale_settings.h"
-#include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/batch/stamp_batch.h"
 #include "engine/concurrency/background_work.h"
 #include "engine/io/bounded_file_reader.h"
 #include "engine/write/new_file_writer.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/loading_overlay.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,11 +51,11 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
 
 // Stamps every image of the list as one batch and calls `done` on the GUI thread once every
 // photo has ended, with the outcomes in list order; the overlay counts the photos as they end.
-void runBatch(QObject *context, const QList<FileWrapper> &images, const StampStyle &style, const BatchOutput &output,
-    std::function<void(const QList<PhotoOutcome> &)> done)
+void runBatch(WatermarkJobs *context, const QList<FileWrapper> &images, const StampStyle &style,
+    const BatchOutput &output, std::function<void(const QList<PhotoOutcome> &)> done)
 {
     const auto total = int(images.size());
-    LoadingOverlay::instance().setProgress(0, total);
+    emit context->progress(0, total);
     if (total == 0) {
         done({});
         return;
@@ -72,8 +67,9 @@ void runBatch(QObject *context, const QList<FileWrapper> &images, const StampSty
     // context, drops what is still on its way if the context goes first.
     auto promise = std::make_shared<QPromise<PhotoOutcome>>();
     auto *watcher = new QFutureWatcher<PhotoOutcome>(context);
+    // Counted one by one: the watcher may hand over several results at a time.
     QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::resultReadyAt, context,
-        [watcher, total] { LoadingOverlay::instance().setProgress(watcher->future().resultCount(), total); });
+        [context, total, ended = 0]() mutable { emit context->progress(++ended, total); });
     QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::finished, context, [watcher, done] {
         done(watcher->future().results());
         watcher->deleteLater();
@@ -90,14 +86,15 @@ void runBatch(QObject *context, const QList<FileWrapper> &images, const StampSty
         [promise] { promise->finish(); });
 }
 
-// The first photo's reason for failing, with its name, or empty when all went through.
-QString firstError(const QList<PhotoOutcome> &outcomes, const QList<FileWrapper> &images)
+// Each photo that failed, in list order, as its name and its reason.
+QStringList failureLines(const QList<PhotoOutcome> &outcomes, const QList<FileWrapper> &images)
 {
+    QStringList lines;
     for (const PhotoOutcome &outcome : outcomes) {
         if (!outcome.ok())
-            return images.at(outcome.index).name + QStringLiteral(": ") + outcome.error;
+            lines << images.at(outcome.index).name + QStringLiteral(": ") + outcome.error;
     }
-    return {};
+    return lines;
 }
 
 // The outcome of storing one result: whether it was stored, or why storing failed.
@@ -115,8 +112,6 @@ QSize previewBound()
     const int edge = std::max(pixels.width(), pixels.height());
     return QSize(edge, edge);
 }
-
-const Translations &texts() { return LocaleSettings::instance().translations(); }
 } // namespace
 
 WatermarkJobs::WatermarkJobs(HomePageState &state)
@@ -151,16 +146,11 @@ bool WatermarkJobs::passPermissionGate()
     const Permissions permission = PlatformServices::permissionChecker().check();
     if (permission == Permissions::none)
         return true;
-    const auto &permissions = texts().dialogs().permissions();
-    const auto &texts = permission == Permissions::photos ? permissions.photos() : permissions.storage();
-    const QString appName = Translations::appName(AppConfig::shared().flavor);
-    DialogUtil::showCustomDialog(
-        texts.title(), texts.description(appName), ::texts().buttons().ignore(), ::texts().buttons().turnOn(), [] {
-            NavigatorUtil::pop();
-            PlatformServices::appSettingsOpener().openAppSettings();
-        });
+    emit permissionNeeded(permission == Permissions::photos ? Photos : Storage);
     return false;
 }
+
+void WatermarkJobs::openAppSettings() { PlatformServices::appSettingsOpener().openAppSettings(); }
 
 void WatermarkJobs::pickImages()
 {
@@ -258,18 +248,18 @@ void WatermarkJobs::preview()
         emit previewFinished();
         return;
     }
-    LoadingOverlay::instance().show();
+    emit started();
     // The list as it is now; later changes do not reach this job.
     const QStringList keys = m_state.images()->keys();
     const QList<FileWrapper> images = m_state.images()->images();
     runBatch(this, images, *form, BatchOutput::pictures(previewBound()),
         [this, keys, images](const QList<PhotoOutcome> &outcomes) {
-            LoadingOverlay::instance().dismiss();
-            const QString error = firstError(outcomes, images);
-            if (!error.isEmpty()) {
-                printErrorLog(error, QString());
+            const QStringList failures = failureLines(outcomes, images);
+            if (!failures.isEmpty()) {
+                printErrorLog(failures.first(), QString());
                 markFailedSources(keys, images, outcomes);
                 returnFreedMemoryToTheSystem();
+                emit previewFailed();
                 emit previewFinished();
                 return;
             }
@@ -277,7 +267,7 @@ void WatermarkJobs::preview()
             QList<QImage> pictures;
             for (const PhotoOutcome &outcome : outcomes)
                 pictures << outcome.picture;
-            DialogUtil::showImagePreviewDialog(StampedImageProvider::publish(pictures));
+            emit previewReady(StampedImageProvider::publish(pictures));
             emit previewFinished();
         });
 }
@@ -293,17 +283,17 @@ void WatermarkJobs::save()
         emit saveFinished();
         return;
     }
-    LoadingOverlay::instance().show();
+    emit started();
     const QStringList keys = m_state.images()->keys();
     const QList<FileWrapper> images = m_state.images()->images();
     const OutputFormat format = SettingsController::instance().outputFormat();
     runBatch(
         this, images, *form, BatchOutput::encoded(format), [this, keys, images](const QList<PhotoOutcome> &outcomes) {
-            const QString error = firstError(outcomes, images);
-            if (!error.isEmpty()) {
-                endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
-                printErrorLog(error, QString());
+            const QStringList failures = failureLines(outcomes, images);
+            if (!failures.isEmpty()) {
+                printErrorLog(failures.first(), QString());
                 markFailedSources(keys, images, outcomes);
+                endSave(0, int(outcomes.size()), failures);
                 return;
             }
             auto run = std::make_shared<StoreRun>();
@@ -319,14 +309,14 @@ void WatermarkJobs::save()
                 if (!self)
                     return;
                 if (!folder.error.isEmpty()) {
-                    self->endSave(texts().homePage().savedFailure(), LoadingOverlay::Error);
                     printErrorLog(folder.error, QString());
+                    self->endSave(0, int(run->results.size()), { folder.error });
                     return;
                 }
                 // Closing the folder chooser is the user changing their mind, not a failed
                 // save: the overlay goes away with no message and nothing is written.
                 if (!folder.folder) {
-                    LoadingOverlay::instance().dismiss();
+                    emit self->saveCancelled();
                     returnFreedMemoryToTheSystem();
                     emit self->saveFinished();
                     return;
@@ -340,13 +330,14 @@ void WatermarkJobs::save()
 void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
 {
     const int total = int(run->results.size());
-    LoadingOverlay::instance().setProgress(run->next, total);
+    emit progress(run->next, total);
     if (run->next == total) {
-        showSaveSummary(total, run->saved);
+        endSave(run->saved, total, run->failures);
         return;
     }
     // One after the other, in list order. A failing write costs only its own photo: the
     // others are still tried, and the summary counts what reached the disk.
+    const QString name = run->results[run->next].name;
     ReturnWrapper result = std::exchange(run->results[run->next], ReturnWrapper {});
     runInBackground<StoreStep>(
         this,
@@ -357,36 +348,21 @@ void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
                 return StoreStep { false, QString::fromUtf8(e.what()) };
             }
         },
-        [this, run](const StoreStep &step) {
+        [this, run, name](const StoreStep &step) {
             if (!step.error.isEmpty())
                 printErrorLog(step.error, QString());
+            if (!step.stored)
+                run->failures << (step.error.isEmpty() ? name : name + QStringLiteral(": ") + step.error);
             run->saved += step.stored ? 1 : 0;
             ++run->next;
             storeNext(run);
         });
 }
 
-void WatermarkJobs::showSaveSummary(int total, int saved)
+void WatermarkJobs::endSave(int saved, int total, const QStringList &failures)
 {
-    const auto &home = texts().homePage();
-    if (saved == 0)
-        endSave(home.savedFailure(), LoadingOverlay::Error);
-    else if (saved == total)
-        endSave(home.savedSuccess(), LoadingOverlay::Success);
-    else
-        endSave(home.saveInfo(saved, total - saved), LoadingOverlay::Info);
-}
-
-void WatermarkJobs::endSave(const QString &message, LoadingOverlay::State kind)
-{
-    auto &overlay = LoadingOverlay::instance();
-    if (kind == LoadingOverlay::Success)
-        overlay.showSuccess(message);
-    else if (kind == LoadingOverlay::Info)
-        overlay.showInfo(message);
-    else
-        overlay.showError(message);
     returnFreedMemoryToTheSystem();
+    emit saveEnded(saved, total, failures);
     emit saveFinished();
 }
 

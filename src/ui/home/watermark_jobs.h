@@ -4,10 +4,11 @@
 #include "core/models/file_wrapper.h"
 #include "core/platform/platform_services.h"
 #include "engine/batch/stamp_batch.h"
-#include "ui/shell/loading_overlay.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -17,19 +18,44 @@ class HomePageState;
 // The home screen's long-running operations: picking photos, previewing and saving the
 // stamped results. State changes happen on the GUI thread; decoding, drawing, encoding and
 // file I/O run on worker threads below the window's priority, so the screen keeps drawing
-// while a batch runs, and the overlay counts the photos done.
+// while a batch runs. What the user sees of a job (the overlay, the gallery, a dialog) is
+// the screen's answer to the signals below.
 class WatermarkJobs : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the home screen's state makes its jobs")
 
 public:
+    // What the platform must allow before photos can be picked or stored.
+    enum Permission { Photos, Storage };
+    Q_ENUM(Permission)
+
     explicit WatermarkJobs(HomePageState &state);
 
     void pickImages();
     void addFiles(const QList<QUrl> &urls);
     void preview();
     void save();
+    // The user agreed to grant a missing permission.
+    Q_INVOKABLE static void openAppSettings();
 
 signals:
+    // A preview or save began working on the photos.
+    void started();
+    // `done` of `total` photos have been stamped, or, while saving, stored.
+    void progress(int done, int total);
+    // Every photo was stamped: the gallery's pages, in list order.
+    void previewReady(const QList<QUrl> &pictures);
+    // Some photo could not be stamped; its tile says why.
+    void previewFailed();
+    // A save went as far as it could: `saved` of `total` results reached the device;
+    // `failures` says why the others did not, one line per failure known.
+    void saveEnded(int saved, int total, const QStringList &failures);
+    // The user closed the folder chooser: nothing was written and nothing failed.
+    void saveCancelled();
+    // Nothing was picked or saved: the platform needs the user's permission first.
+    void permissionNeeded(WatermarkJobs::Permission kind);
+
     // Emitted when a job has ended, whichever way (tests wait for them).
     void pickFinished();
     void previewFinished();
@@ -46,10 +72,10 @@ private:
         std::optional<QString> folder;
         int next = 0;
         int saved = 0;
+        QStringList failures;
     };
     void storeNext(const std::shared_ptr<StoreRun> &run);
-    void showSaveSummary(int total, int saved);
-    void endSave(const QString &message, LoadingOverlay::State kind);
+    void endSave(int saved, int total, const QStringList &failures);
     // Every source a job could not stamp shows why on its tile.
     void markFailedSources(
         const QStringList &keys, const QList<FileWrapper> &images, const QList<PhotoOutcome> &outcomes);

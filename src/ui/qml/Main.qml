@@ -29,9 +29,11 @@ ApplicationWindow {
 
     HomePage {
         anchors.fill: parent
+        routes: routeHost
     }
 
     RouteHost {
+        id: routeHost
         popupParent: root.contentItem
     }
 

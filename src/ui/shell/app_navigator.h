@@ -1,44 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAbstractListModel>
-#include <QUrl>
-#include <QVariantMap>
+#include <QObject>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <map>
+#include <vector>
 
 class QQmlEngine;
 class QJSEngine;
 
-// The actions a route's content may run (AppNavigator.invoke): one list for the C++ that
-// registers them and the QML that runs them (RouteAction.Agree, ...).
-namespace RouteAction {
-Q_NAMESPACE
-QML_ELEMENT
-enum Action { Agree, Cancel, OpenLink, Confirm, Select };
-Q_ENUM_NS(Action)
-} // namespace RouteAction
-
-// What a route looks like on screen and how the user may close it.
-struct RouteSpec {
-    enum Kind { Dialog, BottomSheet, FullWindow };
-    QString name; // "colorSheet", "settings", ... (tests and logs read it)
-    Kind kind = Dialog;
-    QUrl source; // the QML content of the route
-    QVariantMap properties; // handed to the content
-    bool dismissOnOutsideTap = true;
-    bool dismissOnDrag = false;
-    bool showDragHandle = false;
-    double maxHeightFactor = 1.0; // sheets: share of the window height
-    // The actions the content may run through AppNavigator.invoke().
-    std::map<RouteAction::Action, std::function<void(const QVariant &)>> actions;
-};
-
-// The root navigator: the home route at the bottom and every dialog or sheet above it.
-// C++ pushes and pops; the QML host on the root window shows one popup per route.
-class AppNavigator : public QAbstractListModel {
+// The stack of routes above home, by name only: what the breadcrumbs record, what the back
+// action closes and what tests and screen-reader walks ask for. The QML popups that show
+// the routes register themselves here when they open and leave when they close.
+class AppNavigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -46,45 +21,30 @@ class AppNavigator : public QAbstractListModel {
     Q_PROPERTY(QString topRouteName READ topRouteName NOTIFY depthChanged)
 
 public:
-    enum Role {
-        RouteIdRole = Qt::UserRole + 1,
-        NameRole,
-        KindRole,
-        SourceRole,
-        PropertiesRole,
-        DismissOnOutsideTapRole,
-        DismissOnDragRole,
-        ShowDragHandleRole,
-        MaxHeightFactorRole,
-    };
-    Q_ENUM(Role)
-
     static AppNavigator &key();
     static AppNavigator *create(QQmlEngine *, QJSEngine *);
 
-    int push(RouteSpec route);
+    // A route opened; its id is what closes it again.
+    Q_INVOKABLE int push(const QString &name);
     // Closes the topmost route; the home route is never closed.
     Q_INVOKABLE bool pop();
     // The user closed a route from its popup (outside tap, drag, back action).
     Q_INVOKABLE void popRoute(int routeId);
-    Q_INVOKABLE void invoke(int routeId, RouteAction::Action action, const QVariant &argument = {});
 
     int depth() const { return int(m_routes.size()) + 1; }
     QString topRouteName() const;
     QStringList routeNames() const; // bottom to top, "home" first
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
 signals:
     void depthChanged();
+    // The route was taken off the stack from outside its popup: the popup goes with it.
+    void routeClosed(int routeId);
 
 private:
     AppNavigator() = default;
     struct Entry {
         int id;
-        RouteSpec route;
+        QString name;
     };
     std::vector<Entry> m_routes;
     int m_nextId = 1;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/shell/loading_overlay.h"
 
+#include "core/i18n/locale_settings.h"
+
 #include <QJSEngine>
 
 LoadingOverlay::LoadingOverlay()
@@ -69,6 +71,17 @@ void LoadingOverlay::showInfo(const QString &message)
 {
     setState(Info, message);
     m_messageTimer.start();
+}
+
+void LoadingOverlay::showSaveSummary(int saved, int total)
+{
+    const auto &texts = LocaleSettings::instance().translations().homePage();
+    if (saved <= 0)
+        showError(texts.savedFailure());
+    else if (saved >= total)
+        showSuccess(texts.savedSuccess());
+    else
+        showInfo(texts.saveInfo(saved, total - saved));
 }
 
 void LoadingOverlay::setState(State state, const QString &message)

@@ -33,10 +33,13 @@ public:
     // Start-up: the mask is transparent and swallows all input while shown.
     void configure(bool transparentMask, bool blocksInput);
 
-    void show();
+    Q_INVOKABLE void show();
     // While busy: how far a batch is ("3 / 9"); a batch of one shows no count.
-    void setProgress(int done, int total);
-    void dismiss();
+    Q_INVOKABLE void setProgress(int done, int total);
+    Q_INVOKABLE void dismiss();
+    // How a save ended: success when every result was stored, failure when none was,
+    // and the two counts in between.
+    Q_INVOKABLE void showSaveSummary(int saved, int total);
     void showSuccess(const QString &message);
     void showError(const QString &message);
     void showInfo(const QString &message);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/constants/platform_family.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
@@ -100,17 +99,17 @@ private slots:
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, target.windowBackground);
 
         if (route == QLatin1String("customDialog")) {
-            DialogUtil::showCustomDialog(QStringLiteral("Allow access to your photos"),
-                QStringLiteral("Needed to pick photos."), QStringLiteral("Ignore"), QStringLiteral("Turn on"), [] {});
+            m_ui->openCustomDialog(QStringLiteral("Allow access to your photos"),
+                QStringLiteral("Needed to pick photos."), QStringLiteral("Ignore"), QStringLiteral("Turn on"));
         } else if (route == QLatin1String("licenseDialog")) {
             setOsOverride(PlatformOs::Android); // the consent dialog belongs to phones
-            DialogUtil::showLicenseDialog();
+            m_ui->openLicenseDialog();
         } else if (route == QLatin1String("textSheet")) {
-            DialogUtil::showBottomSheetDialog(QStringLiteral("Text will be added to the image as a watermark"));
+            m_ui->openTextSheet(QStringLiteral("Text will be added to the image as a watermark"));
         } else if (route == QLatin1String("colorSheet")) {
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
+            m_ui->openColorSheet(0xFF9E9E9Eu);
         } else {
-            DialogUtil::showSettingsModal();
+            m_ui->openSettings();
         }
         QTRY_COMPARE(AppNavigator::key().topRouteName(), route);
         const bool sheet = route == QLatin1String("textSheet") || route == QLatin1String("colorSheet")

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/shell/app_navigator.h"
 
 #include <QGuiApplication>
@@ -37,7 +36,7 @@ private:
         QList<QUrl> sources;
         for (const QSize &size : sizes)
             sources << picture(size);
-        DialogUtil::showImagePreviewDialog(sources, 0);
+        m_ui->openGallery(sources, 0);
         QTRY_VERIFY(currentImage());
         QTRY_COMPARE(currentImage()->property("status").toInt(), 1); // Image.Ready
         QTRY_VERIFY(currentImage()->width() > 0);

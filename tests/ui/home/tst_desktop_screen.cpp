@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/i18n/locale_settings.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
@@ -296,7 +295,7 @@ private slots:
         // The page's background between the tiles and the window's edge.
         const QPointF onPage(4, tile->mapToScene(QPointF(0, tile->height() / 2)).y());
         const QImage before = m_ui->grab();
-        DialogUtil::showSettingsModal();
+        m_ui->openSettings();
         QQuickItem *content = nullptr;
         QTRY_VERIFY((content = item(QStringLiteral("routeContent"))));
         QTRY_COMPARE(content->parentItem()->parentItem()->opacity(), 1.0);
@@ -426,7 +425,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("QUILLMAR_SCREENSHOT_DIR"))
             QSKIP("screenshots are taken on request");
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("zh"));
-        DialogUtil::showSettingsModal();
+        m_ui->openSettings();
         QQuickItem *content = nullptr;
         QTRY_VERIFY((content = item(QStringLiteral("routeContent"))));
         QTRY_COMPARE(content->parentItem()->parentItem()->opacity(), 1.0);

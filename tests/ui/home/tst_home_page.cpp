@@ -3,6 +3,7 @@
 #include "base/constants/qm_env.h"
 #include "base/runtime/app_manager.h"
 #include "core/i18n/locale_settings.h"
+#include "jobs/fakes.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
 #include "ui/home/home_page_state.h"
@@ -12,6 +13,7 @@
 #include "ui/theme/app_theme.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 // The home screen on the real QML, for one platform family per executable.
 class TestHomePage : public QObject {
@@ -297,6 +299,97 @@ private slots:
         saveScreenshot(isMobile() ? QStringLiteral("home-mobile-dark") : QStringLiteral("home-desktop-dark"));
         SettingsController::instance().switchThemeMode(SettingsController::Light);
         QVERIFY(!AppTheme::instance().isDark());
+    }
+
+    // A pick or save the platform does not allow yet asks for the permission; Turn On
+    // closes the question and opens the app's settings, Ignore only closes it.
+    void missingPermissionAsksForIt_data()
+    {
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("settingsOpened");
+        QTest::newRow("photos, turn on") << int(Permissions::photos) << "Allow access to your album"
+                                         << "customDialogConfirm" << 1;
+        QTest::newRow("storage, turn on") << int(Permissions::storage) << "Allow access to your storage"
+                                          << "customDialogConfirm" << 1;
+        QTest::newRow("photos, ignore") << int(Permissions::photos) << "Allow access to your album"
+                                        << "customDialogCancel" << 0;
+    }
+    void missingPermissionAsksForIt()
+    {
+        QFETCH(int, permission);
+        QFETCH(QString, title);
+        QFETCH(QString, button);
+        QFETCH(int, settingsOpened);
+        auto checker = std::make_unique<FakePermissionChecker>();
+        checker->answer = static_cast<Permissions>(permission);
+        PlatformServices::setPermissionChecker(std::move(checker));
+        auto opener = std::make_unique<FakeAppSettingsOpener>();
+        FakeAppSettingsOpener *settings = opener.get();
+        PlatformServices::setAppSettingsOpener(std::move(opener));
+
+        state()->pickImages();
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("customDialog"));
+        QTRY_VERIFY(item("customDialogTitle"));
+        QCOMPARE(item("customDialogTitle")->property("text").toString(), title);
+        QVERIFY(item("customDialogContent")->property("text").toString().contains(QStringLiteral("Quillmar")));
+        // The question keeps its language when the app's changes behind it.
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("it"));
+        QCOMPARE(item("customDialogTitle")->property("text").toString(), title);
+        // Laid out as the user sees it before the tap.
+        m_ui->waitUntilStill();
+        UiHarness::forgetLastClick();
+        UiHarness::clickItem(m_ui->find(button));
+        QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(settings->opened, settingsOpened);
+        QCOMPARE(state()->images()->count(), 0);
+        PlatformServices::setPermissionChecker(std::make_unique<FakePermissionChecker>());
+    }
+
+    // The overlay follows a save to its end and words the outcome; a preview opens the
+    // gallery with a page per photo.
+    void jobsShowTheirOutcome()
+    {
+        if (isMobile())
+            QSKIP("phones store into the album; the desktop's folder is what this drives");
+        QTemporaryDir out;
+        auto folders = std::make_unique<FakeFolderPicker>();
+        folders->answer = { out.path(), QString() };
+        PlatformServices::setFolderPicker(std::move(folders));
+        QTemporaryDir photos;
+        state()->images()->append(UiHarness::writePhotos(photos.path(), 2, QSize(80, 60)));
+        state()->textField()->didChange(QStringLiteral("COPY"));
+
+        QSignalSpy saved(&state()->jobs(), &WatermarkJobs::saveFinished);
+        state()->save();
+        QVERIFY(saved.count() == 1 || saved.wait(20000));
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Success);
+        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
+        QTRY_COMPARE(m_ui->find(QStringLiteral("overlayMessage"))->property("text").toString(),
+            QStringLiteral("Saved successfully"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
+        LoadingOverlay::instance().dismiss();
+
+        QSignalSpy previewed(&state()->jobs(), &WatermarkJobs::previewFinished);
+        state()->preview();
+        QVERIFY(previewed.count() == 1 || previewed.wait(20000));
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
+        QTRY_COMPARE(m_ui->findAll(QStringLiteral("galleryPage")).size(), 2);
+        m_ui->closeAllRoutes();
+        while (state()->images()->count() > 0)
+            state()->removeImage(0);
+        clearTextField();
+        // The overlay takes taps until its fade has ended (the message sits in a column, in a
+        // box, in the overlay's content, in the overlay); then the page takes them again.
+        QQuickItem *overlay = item("overlayMessage");
+        for (int level = 0; level < 4; ++level)
+            overlay = overlay->parentItem();
+        QTRY_VERIFY(!overlay->isVisible());
+        UiHarness::forgetLastClick();
+        typeInTextField(QStringLiteral("a"));
+        clearTextField();
     }
 };
 

@@ -9,8 +9,6 @@
 #include "ui/home/home_page_state.h"
 #include "ui/home/watermark_jobs.h"
 #include "ui/settings/settings_controller.h"
-#include "ui/shell/app_navigator.h"
-#include "ui/shell/loading_overlay.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,8 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The preview, save and pick jobs against fake platform services; no window is needed,
-// the jobs talk to the navigator, the overlay and the services only.
+// The preview, save and pick jobs against fake platform services; no window is needed:
+// the jobs talk to the services, and tell the screen how they went through their signals.
 class TestWatermarkJobs : public QObject {
     Q_OBJECT
 
@@ -67,18 +65,52 @@ private:
         QVERIFY(done.count() == 1 || done.wait(10000));
     }
 
-    static void runSave(HomePageState &state)
+    // How one save ended, as its signals told it.
+    struct SaveOutcome {
+        int ended = 0;
+        int cancelled = 0;
+        int saved = -1;
+        int total = -1;
+        QStringList failures;
+    };
+
+    static SaveOutcome runSave(HomePageState &state)
     {
         QSignalSpy done(&state.jobs(), &WatermarkJobs::saveFinished);
+        QSignalSpy ended(&state.jobs(), &WatermarkJobs::saveEnded);
+        QSignalSpy cancelled(&state.jobs(), &WatermarkJobs::saveCancelled);
         state.save();
-        QVERIFY(done.count() == 1 || done.wait(20000));
+        [&done] { QVERIFY(done.count() == 1 || done.wait(20000)); }();
+        SaveOutcome outcome;
+        outcome.ended = int(ended.count());
+        outcome.cancelled = int(cancelled.count());
+        if (!ended.isEmpty()) {
+            outcome.saved = ended.last().at(0).toInt();
+            outcome.total = ended.last().at(1).toInt();
+            outcome.failures = ended.last().at(2).toStringList();
+        }
+        return outcome;
     }
 
-    static void runPreview(HomePageState &state)
+    // How one preview ended: the gallery's pages, or none when it failed or never started.
+    struct PreviewOutcome {
+        int started = 0;
+        int failed = 0;
+        QList<QList<QUrl>> galleries;
+    };
+
+    static PreviewOutcome runPreview(HomePageState &state)
     {
         QSignalSpy done(&state.jobs(), &WatermarkJobs::previewFinished);
+        QSignalSpy started(&state.jobs(), &WatermarkJobs::started);
+        QSignalSpy failed(&state.jobs(), &WatermarkJobs::previewFailed);
+        QSignalSpy ready(&state.jobs(), &WatermarkJobs::previewReady);
         state.preview();
-        QVERIFY(done.count() == 1 || done.wait(20000));
+        [&done] { QVERIFY(done.count() == 1 || done.wait(20000)); }();
+        PreviewOutcome outcome { int(started.count()), int(failed.count()), {} };
+        for (const QList<QVariant> &arguments : ready)
+            outcome.galleries << arguments.at(0).value<QList<QUrl>>();
+        return outcome;
     }
 
     static QStringList filesIn(const QString &directory) { return QDir(directory).entryList(QDir::Files, QDir::Name); }
@@ -114,8 +146,6 @@ private slots:
         auto opener = std::make_unique<FakeAppSettingsOpener>();
         m_settingsOpener = opener.get();
         PlatformServices::setAppSettingsOpener(std::move(opener));
-        LoadingOverlay::instance().dismiss();
-        while (NavigatorUtil::pop()) { }
         m_reported.clear();
         SettingsController::instance().switchSaveFormat(SettingsController::Png);
     }
@@ -170,42 +200,40 @@ private slots:
         QVERIFY(!state.canAdd());
     }
 
-    void missingPermissionShowsTheDialogAndPicksOrSavesNothing_data()
+    void missingPermissionAsksForItAndPicksOrSavesNothing_data()
     {
         QTest::addColumn<int>("permission");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("photos") << int(Permissions::photos) << QStringLiteral("Allow access to your album");
-        QTest::newRow("storage") << int(Permissions::storage) << QStringLiteral("Allow access to your storage");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("photos") << int(Permissions::photos) << int(WatermarkJobs::Photos);
+        QTest::newRow("storage") << int(Permissions::storage) << int(WatermarkJobs::Storage);
     }
-    void missingPermissionShowsTheDialogAndPicksOrSavesNothing()
+    void missingPermissionAsksForItAndPicksOrSavesNothing()
     {
         QFETCH(int, permission);
-        QFETCH(QString, title);
+        QFETCH(int, asked);
         HomePageState state;
         pick(state, *m_picker, { photo(QStringLiteral("p.png")) });
         m_permissions->answer = static_cast<Permissions>(permission);
         m_picker->askedLimits.clear();
+        QSignalSpy needed(&state.jobs(), &WatermarkJobs::permissionNeeded);
+        QSignalSpy started(&state.jobs(), &WatermarkJobs::started);
 
         state.pickImages();
         QVERIFY(m_picker->askedLimits.isEmpty());
-        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("customDialog"));
-        QCOMPARE(AppNavigator::key()
-                     .data(AppNavigator::key().index(0), AppNavigator::PropertiesRole)
-                     .toMap()
-                     .value("title")
-                     .toString(),
-            title);
-        NavigatorUtil::pop();
+        QCOMPARE(needed.count(), 1);
+        QCOMPARE(needed.last().at(0).toInt(), asked);
 
         state.textField()->didChange(QStringLiteral("ID copy"));
-        runSave(state);
+        const SaveOutcome save = runSave(state);
         QCOMPARE(m_folders->calls, 0);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
-        // "Turn On" closes the dialog and opens the app's settings page.
-        AppNavigator::key().invoke(
-            AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::RouteIdRole).toInt(),
-            RouteAction::Confirm);
-        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        QCOMPARE(needed.count(), 2);
+        QCOMPARE(needed.last().at(0).toInt(), asked);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(save.ended, 0);
+        QCOMPARE(state.images()->count(), 1);
+        // "Turn On" opens the app's settings page.
+        QCOMPARE(m_settingsOpener->opened, 0);
+        WatermarkJobs::openAppSettings();
         QCOMPARE(m_settingsOpener->opened, 1);
     }
 
@@ -215,11 +243,14 @@ private slots:
         pick(state, *m_picker, { photo(QStringLiteral("v.png")) });
         QSignalSpy focus(&state, &HomePageState::textFocusRequested);
         state.textField()->didChange(QStringLiteral("   "));
-        runSave(state);
-        runPreview(state);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QSignalSpy started(&state.jobs(), &WatermarkJobs::started);
+        const SaveOutcome save = runSave(state);
+        const PreviewOutcome preview = runPreview(state);
+        QCOMPARE(started.count(), 0);
+        QCOMPARE(save.ended, 0);
+        QCOMPARE(preview.galleries.size(), 0);
+        QCOMPARE(preview.failed, 0);
         QCOMPARE(m_folders->calls, 0);
-        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
         QCOMPARE(state.textField()->errorText(), QStringLiteral("Please enter text."));
         QCOMPARE(focus.count(), 2);
     }
@@ -231,19 +262,17 @@ private slots:
             { photo(QStringLiteral("p1.png"), QSize(60, 40)), photo(QStringLiteral("p2.jpg"), QSize(40, 60), "JPG"),
                 photo(QStringLiteral("p3.png"), QSize(50, 50)) });
         state.textField()->didChange(QStringLiteral("COPY"));
-        runPreview(state);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
-        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("gallery"));
-        const QVariantMap properties
-            = AppNavigator::key().data(AppNavigator::key().index(0), AppNavigator::PropertiesRole).toMap();
-        const QVariantList sources = properties.value(QStringLiteral("sources")).toList();
+        const PreviewOutcome preview = runPreview(state);
+        QCOMPARE(preview.started, 1);
+        QCOMPARE(preview.failed, 0);
+        QCOMPARE(preview.galleries.size(), 1);
+        const QList<QUrl> sources = preview.galleries.first();
         QCOMPARE(sources.size(), 3);
-        QCOMPARE(properties.value(QStringLiteral("initialPage")).toInt(), 0);
         // The pages are the stamped images at their sources' sizes, in list order.
         StampedImageProvider provider;
         const QList<QSize> expected { QSize(60, 40), QSize(40, 60), QSize(50, 50) };
         for (int page = 0; page < 3; ++page) {
-            const QUrl url = sources[page].toUrl();
+            const QUrl url = sources[page];
             QCOMPARE(url.scheme(), QStringLiteral("image"));
             QSize size;
             provider.requestImage(url.path().mid(1), &size, QSize());
@@ -256,15 +285,20 @@ private slots:
         HomePageState state;
         pick(state, *m_picker, { photo(QStringLiteral("good.png")), brokenFile(QStringLiteral("bad.jpg")) });
         state.textField()->didChange(QStringLiteral("COPY"));
-        runPreview(state);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
-        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        const PreviewOutcome preview = runPreview(state);
+        QCOMPARE(preview.started, 1);
+        QCOMPARE(preview.failed, 1);
+        QCOMPARE(preview.galleries.size(), 0);
 
         QTemporaryDir out;
         m_folders->answer = { out.path(), QString() };
-        runSave(state);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.ended, 1);
+        QCOMPARE(save.saved, 0);
+        QCOMPARE(save.total, 2);
+        QCOMPARE(save.failures.size(), 1);
+        QVERIFY2(save.failures[0].contains(QStringLiteral("bad.jpg")), qPrintable(save.failures[0]));
+        QCOMPARE(m_folders->calls, 0);
         QVERIFY(filesIn(out.path()).isEmpty());
     }
 
@@ -284,8 +318,9 @@ private slots:
         state.textField()->didChange(QStringLiteral("COPY"));
         QTemporaryDir out;
         m_folders->answer = { out.path(), QString() };
-        runSave(state);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.saved, 0);
+        QCOMPARE(save.failures.size(), 2);
 
         const ImageListModel &images = *state.images();
         const auto reason
@@ -296,16 +331,14 @@ private slots:
         QVERIFY(filesIn(out.path()).isEmpty());
     }
 
-    void overlayCountsThePhotosWhileStampingAndWhileStoring_data()
+    void progressCountsThePhotosWhileStampingAndWhileStoring_data()
     {
         QTest::addColumn<int>("photos");
         QTest::addColumn<QStringList>("counts");
-        QTest::newRow("three") << 3
-                               << QStringList { "0 / 3", "1 / 3", "2 / 3", "3 / 3", "0 / 3", "1 / 3", "2 / 3",
-                                      "3 / 3" };
-        QTest::newRow("one shows no count") << 1 << QStringList {};
+        QTest::newRow("three") << 3 << QStringList { "0/3", "1/3", "2/3", "3/3", "0/3", "1/3", "2/3", "3/3" };
+        QTest::newRow("one") << 1 << QStringList { "0/1", "1/1", "0/1", "1/1" };
     }
-    void overlayCountsThePhotosWhileStampingAndWhileStoring()
+    void progressCountsThePhotosWhileStampingAndWhileStoring()
     {
         QFETCH(int, photos);
         QFETCH(QStringList, counts);
@@ -318,16 +351,27 @@ private slots:
         QTemporaryDir out;
         m_folders->answer = { out.path(), QString() };
         QStringList seen;
-        const auto connection = connect(&LoadingOverlay::instance(), &LoadingOverlay::changed, this, [&seen] {
-            const QString progress = LoadingOverlay::instance().progress();
-            if (!progress.isEmpty() && (seen.isEmpty() || seen.last() != progress))
-                seen << progress;
-        });
-        runSave(state);
-        disconnect(connection);
+        QList<int> order; // 0: started, 1: progress, 2: ended
+        const auto progress
+            = connect(&state.jobs(), &WatermarkJobs::progress, this, [&seen, &order](int done, int total) {
+                  seen << QStringLiteral("%1/%2").arg(done).arg(total);
+                  order << 1;
+              });
+        const auto started = connect(&state.jobs(), &WatermarkJobs::started, this, [&order] { order << 0; });
+        const auto ended = connect(&state.jobs(), &WatermarkJobs::saveEnded, this, [&order] { order << 2; });
+        const SaveOutcome save = runSave(state);
+        disconnect(progress);
+        disconnect(started);
+        disconnect(ended);
         QCOMPARE(seen, counts);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
-        QCOMPARE(LoadingOverlay::instance().progress(), QString());
+        // The overlay comes up before the first count and the summary follows the last.
+        QCOMPARE(order.first(), 0);
+        QCOMPARE(order.count(0), 1);
+        QCOMPARE(order.last(), 2);
+        QCOMPARE(order.count(2), 1);
+        QCOMPARE(save.saved, photos);
+        QCOMPARE(save.total, photos);
+        QVERIFY(save.failures.isEmpty());
     }
 
     // Closing the folder chooser is not a failure: the overlay goes without a message.
@@ -337,15 +381,10 @@ private slots:
         pick(state, *m_picker, { photo(QStringLiteral("c.png")) });
         state.textField()->didChange(QStringLiteral("COPY"));
         m_folders->answer = { std::nullopt, QString() };
-        QList<LoadingOverlay::State> states;
-        const auto connection = connect(&LoadingOverlay::instance(), &LoadingOverlay::changed, this,
-            [&states] { states << LoadingOverlay::instance().state(); });
-        runSave(state);
-        disconnect(connection);
+        const SaveOutcome save = runSave(state);
         QCOMPARE(m_folders->calls, 1);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
-        QCOMPARE(LoadingOverlay::instance().message(), QString());
-        QVERIFY(!states.contains(LoadingOverlay::Error));
+        QCOMPARE(save.cancelled, 1);
+        QCOMPARE(save.ended, 0);
         QVERIFY(m_reported.isEmpty());
     }
 
@@ -364,9 +403,11 @@ private slots:
         QTemporaryDir out;
         state.textField()->didChange(QStringLiteral("COPY"));
         m_folders->answer = { out.path(), QString() };
-        runSave(state);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Info);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("3 image(s) saved, 1 image(s) failed to save"));
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.saved, 3);
+        QCOMPARE(save.total, 4);
+        QCOMPARE(save.failures.size(), 1);
+        QVERIFY2(save.failures[0].startsWith(QStringLiteral("back\\slash_")), qPrintable(save.failures[0]));
         QStringList written = filesIn(out.path());
         written.sort();
         QCOMPARE(written.size(), 3);
@@ -384,9 +425,10 @@ private slots:
         const QString gone = QDir(parent.path()).filePath(QStringLiteral("unplugged"));
         state.textField()->didChange(QStringLiteral("COPY"));
         m_folders->answer = { gone, QString() };
-        runSave(state);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Error);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Failed to save image(s)"));
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.saved, 0);
+        QCOMPARE(save.total, 2);
+        QCOMPARE(save.failures.size(), 2);
         QVERIFY(!QFileInfo::exists(gone));
     }
 
@@ -403,8 +445,9 @@ private slots:
         existing.close();
         state.textField()->didChange(QStringLiteral("COPY"));
         m_folders->answer = { out.path(), QString() };
-        runSave(state);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.saved, 2);
+        QCOMPARE(save.total, 2);
         QStringList written = filesIn(out.path());
         written.removeAll(QStringLiteral("keep.txt"));
         QCOMPARE(written.size(), 2);
@@ -447,8 +490,9 @@ private slots:
         QTemporaryDir out;
         state.textField()->didChange(QStringLiteral("COPY"));
         m_folders->answer = { out.path(), QString() };
-        runSave(state);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("Saved successfully"));
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.saved, 1);
+        QCOMPARE(save.total, 1);
 
         const QStringList written = filesIn(out.path());
         QCOMPARE(written.size(), 1);
@@ -471,11 +515,12 @@ private slots:
         m_album->answers = { QVariantMap { { "isSuccess", true } }, QVariantMap { { "isSuccess", false } },
             QVariantMap { { "isSuccess", true } } };
         state.textField()->didChange(QStringLiteral("COPY"));
-        runSave(state);
+        const SaveOutcome save = runSave(state);
         QCOMPARE(m_folders->calls, 0); // phones have no folder to pick
         QCOMPARE(m_album->savedNames.size(), 4);
-        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Info);
-        QCOMPARE(LoadingOverlay::instance().message(), QStringLiteral("3 image(s) saved, 1 image(s) failed to save"));
+        QCOMPARE(save.saved, 3);
+        QCOMPARE(save.total, 4);
+        QCOMPARE(save.failures, QStringList { m_album->savedNames[1] });
     }
 
     void onlyAMapWithIsSuccessTrueCountsAsStored_data()

@@ -6,7 +6,6 @@
 #include "core/i18n/translations.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/dialogs/license_dialog.h"
 #include "ui/shell/app_navigator.h"
 
@@ -58,7 +57,7 @@ private:
     // Shows the dialog and waits until its body has been laid out.
     void openDialog()
     {
-        DialogUtil::showLicenseDialog();
+        m_ui->openLicenseDialog();
         QTRY_VERIFY(item("licenseDialogBody") && item("licenseDialogBody")->height() > 0);
     }
 
@@ -153,7 +152,7 @@ private slots:
     {
         QFETCH(PlatformOs, os);
         setOsOverride(os);
-        DialogUtil::showLicenseDialog();
+        m_ui->openLicenseDialog();
         QCOMPARE(AppNavigator::key().routeNames(), QStringList { "home" });
         QCOMPARE(SpUtil::containsKey(kLicenseBoolKey), std::optional<bool>(false));
     }
@@ -171,7 +170,7 @@ private slots:
     {
         QFETCH(QString, answer);
         openDialog();
-        DialogUtil::showLicenseDialog();
+        m_ui->openLicenseDialog();
         QCOMPARE(AppNavigator::key().routeNames(), (QStringList { "home", "licenseDialog" }));
         UiHarness::clickItem(m_ui->find(answer));
         QCOMPARE(AppNavigator::key().routeNames(), QStringList { "home" });
@@ -205,7 +204,7 @@ private slots:
             QCOMPARE(file.value(kLicenseBoolKey).toBool(), *stored);
 
         m_log.clear();
-        DialogUtil::showLicenseDialog();
+        m_ui->openLicenseDialog();
         QCOMPARE(dialogShown(), !stored.has_value());
         QCOMPARE(m_log, QStringList { QStringLiteral("isContainsKey: ") + (stored ? "true" : "false") });
     }

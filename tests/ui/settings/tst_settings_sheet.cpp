@@ -3,7 +3,6 @@
 #include "core/i18n/locale_settings.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
@@ -79,7 +78,7 @@ private slots:
         SettingsController::instance().switchSaveFormat(SettingsController::Png);
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         m_log.clear();
-        DialogUtil::showSettingsModal();
+        m_ui->openSettings();
         QTRY_VERIFY(item("autoModeSwitch"));
     }
 

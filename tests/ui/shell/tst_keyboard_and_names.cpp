@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/i18n/locale_settings.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
@@ -119,16 +118,16 @@ private:
     void openScreen(const QString &screen)
     {
         if (screen == QLatin1String("settings"))
-            DialogUtil::showSettingsModal();
+            m_ui->openSettings();
         else if (screen == QLatin1String("colorSheet"))
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
+            m_ui->openColorSheet(0xFF9E9E9Eu);
         else if (screen == QLatin1String("textSheet"))
-            DialogUtil::showBottomSheetDialog(QStringLiteral("Some words about the text"));
+            m_ui->openTextSheet(QStringLiteral("Some words about the text"));
         else if (screen == QLatin1String("gallery"))
-            DialogUtil::showImagePreviewDialog(m_photoUrls);
+            m_ui->openGallery(m_photoUrls);
         else if (screen == QLatin1String("customDialog"))
-            DialogUtil::showCustomDialog(
-                QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"), QStringLiteral("Yes"), [] {});
+            m_ui->openCustomDialog(
+                QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"), QStringLiteral("Yes"));
         if (screen != QLatin1String("home")) {
             QTRY_COMPARE(AppNavigator::key().topRouteName(), screen);
             QQuickItem *content = nullptr;

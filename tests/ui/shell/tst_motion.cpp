@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "stepped_clock.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
@@ -81,11 +80,11 @@ private slots:
         QFETCH(bool, closes);
 
         if (sheet == QLatin1String("textSheet"))
-            DialogUtil::showBottomSheetDialog(QStringLiteral("Short text.\nA second line.\nA third line."));
+            m_ui->openTextSheet(QStringLiteral("Short text.\nA second line.\nA third line."));
         else if (sheet == QLatin1String("colorSheet"))
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
+            m_ui->openColorSheet(0xFF9E9E9Eu);
         else
-            DialogUtil::showSettingsModal();
+            m_ui->openSettings();
         QQuickItem *popupItem = nullptr;
         QTRY_VERIFY((popupItem = m_ui->find(QStringLiteral("routeContent"))));
         waitUntilFadedIn(popupItem);
@@ -113,7 +112,7 @@ private slots:
 
     void followsTheFingerBeforeLettingGo()
     {
-        DialogUtil::showBottomSheetDialog(QStringLiteral("Follow me."));
+        m_ui->openTextSheet(QStringLiteral("Follow me."));
         QQuickItem *popupItem = nullptr;
         QTRY_VERIFY((popupItem = m_ui->find(QStringLiteral("routeContent"))));
         waitUntilFadedIn(popupItem);

@@ -17,14 +17,6 @@ public:
         breadcrumbs << category + QLatin1Char('|') + message;
     }
 };
-
-RouteSpec route(const QString &name, const QString &secretProperty)
-{
-    RouteSpec spec;
-    spec.name = name;
-    spec.properties.insert(QStringLiteral("text"), secretProperty);
-    return spec;
-}
 } // namespace
 
 class TestRouteBreadcrumbs : public QObject {
@@ -39,9 +31,8 @@ private slots:
         recordRouteChangesAsBreadcrumbs();
 
         AppNavigator &navigator = AppNavigator::key();
-        navigator.push(route(QStringLiteral("colorSheet"), QStringLiteral("Only for ACME Bank")));
-        const int gallery
-            = navigator.push(route(QStringLiteral("previewGallery"), QStringLiteral("passport_Maria_Rossi.jpg")));
+        navigator.push(QStringLiteral("colorSheet"));
+        const int gallery = navigator.push(QStringLiteral("previewGallery"));
         navigator.popRoute(gallery);
         NavigatorUtil::pop();
         NavigatorUtil::pop(); // nothing above home: no change, no breadcrumb

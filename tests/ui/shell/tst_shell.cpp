@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "base/logger/logger.h"
+#include "core/i18n/locale_settings.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/shell/loading_overlay.h"
 #include "ui/theme/app_theme.h"
 
 #include <QGuiApplication>
+#include <QSignalSpy>
 
 class TestShell : public QObject {
     Q_OBJECT
@@ -69,9 +70,9 @@ private slots:
 
     void popClosesOnlyTheTopmostRoute()
     {
-        DialogUtil::showCustomDialog(
-            QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"), QStringLiteral("Yes"), [] {});
-        DialogUtil::showBottomSheetDialog(QStringLiteral("Some text"));
+        m_ui->openCustomDialog(
+            QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("No"), QStringLiteral("Yes"));
+        m_ui->openTextSheet(QStringLiteral("Some text"));
         QCOMPARE(AppNavigator::key().routeNames(), (QStringList { "home", "customDialog", "textSheet" }));
         QTRY_VERIFY(m_ui->find(QStringLiteral("textSheetText")));
         QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogTitle")));
@@ -90,7 +91,7 @@ private slots:
     void outsideTapClosesOnlyDismissibleSheets()
     {
         const QPoint outside(20, 20);
-        DialogUtil::showSettingsModal();
+        m_ui->openSettings();
         QTRY_VERIFY(m_ui->find(QStringLiteral("settingsModal")));
         {
             SteppedClock clock;
@@ -102,41 +103,46 @@ private slots:
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
         QVERIFY(NavigatorUtil::pop());
 
-        DialogUtil::showBottomSheetDialog(QStringLiteral("Dismiss me"));
+        m_ui->openTextSheet(QStringLiteral("Dismiss me"));
         QTRY_VERIFY(m_ui->find(QStringLiteral("textSheetText")));
         QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::NoModifier, outside);
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
     }
 
-    void customDialogConfirmRunsTheActionAndCancelCloses()
+    void customDialogConfirmTellsTheCallerAndCancelCloses()
     {
-        int confirmed = 0;
-        DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("  "), QStringLiteral("Ignore"),
-            QStringLiteral("Turn On"), [&confirmed] {
-                ++confirmed;
-                NavigatorUtil::pop();
-            });
+        QObject *dialog = m_ui->openCustomDialog(
+            QStringLiteral("Title"), QStringLiteral("  "), QStringLiteral("Ignore"), QStringLiteral("Turn On"));
+        QVERIFY(dialog);
+        QSignalSpy confirmed(dialog, SIGNAL(confirmed()));
         QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogConfirm")));
         // A blank content is not shown.
         QVERIFY(!m_ui->find(QStringLiteral("customDialogContent"))->isVisible());
         UiHarness::clickItem(m_ui->find(QStringLiteral("customDialogConfirm")));
-        QCOMPARE(confirmed, 1);
+        QCOMPARE(confirmed.count(), 1);
+        // Confirming leaves closing to the caller.
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("customDialog"));
+        QVERIFY(NavigatorUtil::pop());
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
 
-        DialogUtil::showCustomDialog(QString(), QStringLiteral("Body"), QStringLiteral("Ignore"),
-            QStringLiteral("Turn On"), [&confirmed] { ++confirmed; });
+        dialog = m_ui->openCustomDialog(
+            QString(), QStringLiteral("Body"), QStringLiteral("Ignore"), QStringLiteral("Turn On"));
+        QVERIFY(dialog);
+        QSignalSpy confirmedAgain(dialog, SIGNAL(confirmed()));
         QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogCancel")));
         QVERIFY(!m_ui->find(QStringLiteral("customDialogTitle"))->isVisible());
         UiHarness::clickItem(m_ui->find(QStringLiteral("customDialogCancel")));
-        QCOMPARE(confirmed, 1);
+        QCOMPARE(confirmedAgain.count(), 0);
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
     }
 
     void loadingOverlayBlocksInputAndMessagesGoAwayByThemselves()
     {
-        int confirmed = 0;
-        DialogUtil::showCustomDialog(QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("Ignore"),
-            QStringLiteral("Turn On"), [&confirmed] { ++confirmed; });
+        QObject *dialog = m_ui->openCustomDialog(
+            QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("Ignore"), QStringLiteral("Turn On"));
+        QVERIFY(dialog);
+        QSignalSpy confirmedSpy(dialog, SIGNAL(confirmed()));
+        const auto confirmed = [&confirmedSpy] { return int(confirmedSpy.count()); };
         QTRY_VERIFY(m_ui->find(QStringLiteral("customDialogConfirm")));
         QQuickItem *confirm = m_ui->find(QStringLiteral("customDialogConfirm"));
 
@@ -144,14 +150,14 @@ private slots:
         overlay.show();
         QTRY_VERIFY(m_ui->find(QStringLiteral("overlayIcon")));
         UiHarness::clickItem(confirm);
-        QCOMPARE(confirmed, 0);
+        QCOMPARE(confirmed(), 0);
 
         overlay.showSuccess(QStringLiteral("Saved successfully"));
         QCOMPARE(overlay.state(), LoadingOverlay::Success);
         QTRY_COMPARE(m_ui->find(QStringLiteral("overlayMessage"))->property("text").toString(),
             QStringLiteral("Saved successfully"));
         UiHarness::clickItem(confirm);
-        QCOMPARE(confirmed, 0);
+        QCOMPARE(confirmed(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(overlay.state(), LoadingOverlay::Hidden, 3000);
         // Until its fade has ended the overlay still takes the taps. The message sits in a
         // column, in a box, in the overlay's content, in the overlay itself.
@@ -160,8 +166,61 @@ private slots:
             overlayItem = overlayItem->parentItem();
         QTRY_VERIFY(!overlayItem->isVisible());
         UiHarness::clickItem(confirm);
-        QCOMPARE(confirmed, 1);
+        QCOMPARE(confirmed(), 1);
         QVERIFY(NavigatorUtil::pop());
+    }
+
+    void saveSummaryNamesTheOutcome_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("all") << 3 << 3 << int(LoadingOverlay::Success) << "Saved successfully";
+        QTest::newRow("one of one") << 1 << 1 << int(LoadingOverlay::Success) << "Saved successfully";
+        QTest::newRow("none") << 0 << 2 << int(LoadingOverlay::Error) << "Failed to save image(s)";
+        QTest::newRow("nothing to store") << 0 << 0 << int(LoadingOverlay::Error) << "Failed to save image(s)";
+        QTest::newRow("some") << 3 << 4 << int(LoadingOverlay::Info) << "3 image(s) saved, 1 image(s) failed to save";
+        QTest::newRow("one of nine") << 1 << 9 << int(LoadingOverlay::Info)
+                                     << "1 image(s) saved, 8 image(s) failed to save";
+    }
+    void saveSummaryNamesTheOutcome()
+    {
+        QFETCH(int, saved);
+        QFETCH(int, total);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+        auto &overlay = LoadingOverlay::instance();
+        overlay.show();
+        overlay.setProgress(total, total);
+        overlay.showSaveSummary(saved, total);
+        QCOMPARE(int(overlay.state()), state);
+        QCOMPARE(overlay.message(), message);
+        QCOMPARE(overlay.progress(), QString());
+        overlay.dismiss();
+    }
+
+    void progressShowsACountForMoreThanOnePhoto_data()
+    {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << 0 << 3 << "0 / 3";
+        QTest::newRow("middle") << 2 << 3 << "2 / 3";
+        QTest::newRow("end") << 9 << 9 << "9 / 9";
+        QTest::newRow("one") << 1 << 1 << "";
+    }
+    void progressShowsACountForMoreThanOnePhoto()
+    {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(QString, shown);
+        auto &overlay = LoadingOverlay::instance();
+        overlay.show();
+        overlay.setProgress(done, total);
+        QCOMPARE(overlay.progress(), shown);
+        overlay.dismiss();
     }
 };
 

@@ -2,7 +2,6 @@
 #include "base/constants/platform_family.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
-#include "ui/dialogs/dialog_util.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/app_navigator.h"
 #include "ui/theme/app_theme.h"
@@ -155,19 +154,19 @@ private slots:
 
         settle(!toDark);
         if (route == QLatin1String("colorSheet")) {
-            DialogUtil::showQMColorModal(0xFF9E9E9Eu, [](quint32) {});
+            m_ui->openColorSheet(0xFF9E9E9Eu);
         } else if (route == QLatin1String("textSheet")) {
-            DialogUtil::showBottomSheetDialog(QStringLiteral("Short text."));
+            m_ui->openTextSheet(QStringLiteral("Short text."));
         } else if (route == QLatin1String("settings")) {
-            DialogUtil::showSettingsModal();
+            m_ui->openSettings();
         } else if (route == QLatin1String("customDialog")) {
-            DialogUtil::showCustomDialog(
-                QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("Cancel"), QStringLiteral("OK"), [] {});
+            m_ui->openCustomDialog(
+                QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("Cancel"), QStringLiteral("OK"));
         } else if (route == QLatin1String("licenseDialog")) {
             setOsOverride(PlatformOs::Android); // the consent dialog belongs to phones
-            DialogUtil::showLicenseDialog();
+            m_ui->openLicenseDialog();
         } else if (route == QLatin1String("gallery")) {
-            DialogUtil::showImagePreviewDialog({ QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("photo0.png"))) });
+            m_ui->openGallery({ QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("photo0.png"))) });
         }
         QTRY_COMPARE(AppNavigator::key().topRouteName(), route);
         // Opening fades and slides end before the clock is taken over.

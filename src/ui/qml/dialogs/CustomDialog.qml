@@ -4,18 +4,18 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmar
 
-// Two-button message dialog: optional title and content, Cancel closes, Confirm runs
-// the caller's action.
+// Two-button message dialog: a blank title or content is left out, Cancel closes, Confirm
+// tells the caller, who decides what follows.
 Item {
     id: dialog
     objectName: "customDialog"
-    property int routeId
-    property string title
-    property string content
-    property bool showTitle: true
-    property bool showContent: true
-    property string cancelText
-    property string confirmText
+    required property string title
+    required property string content
+    required property string cancelText
+    required property string confirmText
+    readonly property bool showTitle: title.trim().length > 0
+    readonly property bool showContent: content.trim().length > 0
+    signal confirmed()
     readonly property int cornerRadius: 10
     // A dialog without a title is known by its message.
     readonly property string routeTitle: showTitle && title.length > 0 ? title : content
@@ -85,7 +85,7 @@ Item {
                 Layout.preferredWidth: 1
                 text: dialog.confirmText
                 textColor: AppTheme.current.dialogAction
-                onClicked: AppNavigator.invoke(dialog.routeId, RouteAction.Confirm)
+                onClicked: dialog.confirmed()
             }
         }
     }

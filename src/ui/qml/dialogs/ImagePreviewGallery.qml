@@ -9,9 +9,8 @@ import Quillmar
 Rectangle {
     id: gallery
     objectName: "imagePreviewGallery"
-    property int routeId
-    property var sources: []
-    property int initialPage: 0
+    required property list<url> sources
+    required property int initialPage
     readonly property string routeTitle: Tr.t.homePage.preview
     readonly property alias currentIndex: pages.currentIndex
     // Pictures are decoded no larger than the screen shows them.

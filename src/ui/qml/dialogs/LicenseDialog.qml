@@ -4,20 +4,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmar
 
-// The terms-and-privacy consent. Its texts were taken when it opened; the answers and
-// the links are actions of the route.
+// The terms-and-privacy consent. Its texts are taken when it opens; either answer is kept
+// and closes it.
 Item {
     id: dialog
     objectName: "licenseDialog"
-    property int routeId
-    property string title
-    readonly property string routeTitle: title
-    property string content
-    property string tip
-    property var permissions: []
-    property string paragraph
-    property string cancelText
-    property string agreeText
+    readonly property string routeTitle: terms.title
+
+    function answer(agreed: bool) {
+        terms.answer(agreed);
+        AppNavigator.pop();
+    }
+
+    LicenseTerms {
+        id: terms
+    }
 
     readonly property color lineColor: AppTheme.current.dialogDivider
 
@@ -42,7 +43,7 @@ Item {
             // fell back to the regular one (the Latin font draws both weights alike).
             font.weight: Font.Bold
             color: AppTheme.current.dialogTitle
-            text: dialog.title
+            text: terms.title
         }
 
         Flickable {
@@ -63,10 +64,10 @@ Item {
                 width: body.width
                 spacing: 8
 
-                BodyText { text: dialog.content }
-                BodyText { text: dialog.tip }
+                BodyText { text: terms.content }
+                BodyText { text: terms.tip }
                 Repeater {
-                    model: dialog.permissions
+                    model: terms.permissions
                     delegate: BodyText {
                         required property int index
                         required property string modelData
@@ -78,8 +79,8 @@ Item {
                     id: agreement
                     objectName: "licenseAgreement"
                     textFormat: Text.RichText
-                    text: dialog.paragraph
-                    onLinkActivated: link => AppNavigator.invoke(dialog.routeId, RouteAction.OpenLink, link)
+                    text: terms.paragraph
+                    onLinkActivated: link => terms.openLink(link)
                     HoverHandler {
                         cursorShape: agreement.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
                     }
@@ -100,9 +101,9 @@ Item {
                 objectName: "licenseCancel"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: dialog.cancelText
+                text: terms.cancelText
                 textColor: AppTheme.current.dialogSecondaryAction
-                onClicked: AppNavigator.invoke(dialog.routeId, RouteAction.Cancel)
+                onClicked: dialog.answer(false)
             }
             Rectangle {
                 width: 1
@@ -113,9 +114,9 @@ Item {
                 objectName: "licenseAgree"
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                text: dialog.agreeText
+                text: terms.agreeText
                 textColor: AppTheme.current.dialogAction
-                onClicked: AppNavigator.invoke(dialog.routeId, RouteAction.Agree)
+                onClicked: dialog.answer(true)
             }
         }
     }

@@ -8,8 +8,10 @@ import Quillmar
 Item {
     id: sheet
     objectName: "colorModal"
-    property int routeId
-    property var value
+    // The colour shown as chosen.
+    required property real value
+    // The user took a colour; the caller decides what follows.
+    signal selected(real value)
     readonly property string routeTitle: Tr.t.accessibility.selectColor
 
     implicitWidth: 400
@@ -108,7 +110,7 @@ Item {
                 font.pixelSize: 15
                 color: row.selected ? AppTheme.accent : AppTheme.current.text
             }
-            onClicked: AppNavigator.invoke(sheet.routeId, RouteAction.Select, row.modelData.value) // qmllint disable unqualified
+            onClicked: sheet.selected(row.modelData.value) // qmllint disable unqualified
         }
     }
 }

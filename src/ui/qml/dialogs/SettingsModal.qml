@@ -8,7 +8,6 @@ import Quillmar
 Item {
     id: sheet
     objectName: "settingsModal"
-    property int routeId
     readonly property string routeTitle: Tr.t.homePage.settings
 
     implicitWidth: 400

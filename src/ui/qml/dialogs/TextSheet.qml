@@ -7,8 +7,7 @@ import Quillmar
 Flickable {
     id: sheet
     objectName: "textSheet"
-    property int routeId
-    property string text
+    required property string text
     // The sheet explains what the info button beside the text field is named for.
     readonly property string routeTitle: Tr.t.accessibility.textTips
 

@@ -9,10 +9,48 @@ Item {
     id: page
     objectName: "homePage"
     readonly property HomePageState homeState: state
+    // Where the page's dialogs and sheets open.
+    required property RouteHost routes
 
     HomePageState {
         id: state
         onTextFocusRequested: textInput.input.forceActiveFocus()
+        onColorSheetRequested: value => {
+            const sheet = page.routes.openColorSheet(value);
+            sheet.selected.connect(chosen => {
+                state.chooseColor(chosen);
+                AppNavigator.pop();
+            });
+        }
+        onTextSheetRequested: text => page.routes.openTextSheet(text)
+        onGalleryRequested: (sources, initialPage) => page.routes.openGallery(sources, initialPage)
+        onConsentRequested: page.routes.openLicenseDialog()
+    }
+
+    // The jobs' progress and outcomes: the overlay while they run, then the gallery, the
+    // save's summary or the question for a missing permission.
+    Connections {
+        target: state.jobs
+        function onStarted() { LoadingOverlay.show() }
+        function onProgress(done: int, total: int) { LoadingOverlay.setProgress(done, total) }
+        function onPreviewReady(pictures: list<url>) {
+            LoadingOverlay.dismiss();
+            page.routes.openGallery(pictures, 0);
+        }
+        function onPreviewFailed() { LoadingOverlay.dismiss() }
+        function onSaveEnded(saved: int, total: int) { LoadingOverlay.showSaveSummary(saved, total) }
+        function onSaveCancelled() { LoadingOverlay.dismiss() }
+        function onPermissionNeeded(kind: int) {
+            // The texts as they read now: a language switch behind the dialog leaves it as it is.
+            const texts = kind === WatermarkJobs.Photos ? Tr.t.dialogs.permissions.photos
+                                                        : Tr.t.dialogs.permissions.storage;
+            const dialog = page.routes.openCustomDialog(texts.title, texts.description,
+                                                        Tr.t.buttons.ignore, Tr.t.buttons.turnOn);
+            dialog.confirmed.connect(() => {
+                AppNavigator.pop();
+                state.jobs.openAppSettings();
+            });
+        }
     }
 
     QMAppBar {
@@ -21,7 +59,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         title: Tr.t.appName
-        SettingsBtn {}
+        SettingsBtn {
+            routes: page.routes
+        }
     }
 
     Flickable {
@@ -164,7 +204,7 @@ Item {
                 color: settingsButton.down ? AppTheme.current.pressedTint : AppTheme.current.focusTint
             }
         }
-        onClicked: DialogUtil.showSettingsModal()
+        onClicked: page.routes.openSettings()
         FocusRing {
             shown: settingsButton.visualFocus
             radius: height / 2

@@ -6,6 +6,7 @@ import Quillmar
 // The blue gear that opens the settings sheet.
 ToolButton {
     id: button
+    required property RouteHost routes
     objectName: "settingsBtn"
     Accessible.name: Tr.t.homePage.settings
     function accessiblePressAction() { clicked() }
@@ -13,7 +14,7 @@ ToolButton {
     icon.color: AppTheme.accent
     icon.width: 24
     icon.height: 24
-    onClicked: DialogUtil.showSettingsModal()
+    onClicked: routes.openSettings()
     FocusRing {
         shown: button.visualFocus
         radius: height / 2

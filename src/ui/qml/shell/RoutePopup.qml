@@ -3,23 +3,24 @@ import QtQuick
 import QtQuick.Controls
 import Quillmar
 
-// Shows one route: a centred dialog, a bottom sheet or a full-window layer. Closing it
-// from the popup (outside tap, drag, back action) removes the route from the navigator.
+// Shows one route: a centred dialog, a bottom sheet or a full-window layer. It joins the
+// navigator when it opens; closing it from the popup (outside tap, drag, back action)
+// takes it off, and taken off from elsewhere (the navigator's pop) it goes too.
 Popup {
     id: popup
 
-    required property int routeId
-    required property string name
-    required property int kind
-    required property url source
-    required property var properties
-    required property bool dismissOnOutsideTap
-    required property bool dismissOnDrag
-    required property bool showDragHandle
-    required property real maxHeightFactor
+    enum Kind { Dialog, BottomSheet, FullWindow }
 
-    readonly property bool isSheet: kind === 1
-    readonly property bool isFullWindow: kind === 2
+    required property string name
+    property int kind: RoutePopup.Dialog
+    property bool dismissOnOutsideTap: true
+    property bool dismissOnDrag: false
+    property bool showDragHandle: false
+    property real maxHeightFactor: 1.0 // sheets: share of the window height
+    property int routeId: -1
+
+    readonly property bool isSheet: kind === RoutePopup.BottomSheet
+    readonly property bool isFullWindow: kind === RoutePopup.FullWindow
     readonly property real windowWidth: parent ? parent.width : 0
     readonly property real windowHeight: parent ? parent.height : 0
 
@@ -50,8 +51,8 @@ Popup {
         visible: !popup.isFullWindow
         color: popup.isSheet ? AppTheme.current.sheetBackground : AppTheme.current.dialogBackground
         radius: popup.isSheet ? AppTheme.current.sheetRadius
-                              : contentLoader.item && contentLoader.item.cornerRadius !== undefined // qmllint disable type
-                                ? contentLoader.item.cornerRadius : AppTheme.current.dialogRadius
+                              : contentHolder.item && contentHolder.item.cornerRadius !== undefined // qmllint disable type
+                                ? contentHolder.item.cornerRadius : AppTheme.current.dialogRadius
     }
 
     enter: Transition {
@@ -61,20 +62,52 @@ Popup {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
     }
 
-    onClosed: AppNavigator.popRoute(routeId)
-    Component.onCompleted: open()
+    // Shows `content`, made by the caller with this popup's content holder as its parent.
+    function present(content: Item) {
+        routeId = AppNavigator.push(name);
+        open();
+        contentHolder.item = content;
+        content.width = Qt.binding(() => contentHolder.width);
+        content.height = Qt.binding(() => contentHolder.height);
+    }
+    readonly property Item holder: contentHolder
+
+    // The content leaves the screen and the item tree at once, as the route has left the
+    // stack; the popup follows once the current event is over.
+    function dispose() {
+        const content = contentHolder.item;
+        contentHolder.item = null;
+        if (content) {
+            content.visible = false;
+            content.parent = null;
+            content.destroy();
+        }
+        destroy();
+    }
+
+    onClosed: {
+        AppNavigator.popRoute(routeId);
+        dispose();
+    }
+    Connections {
+        target: AppNavigator
+        function onRouteClosed(closedId: int) {
+            if (closedId === popup.routeId)
+                popup.dispose();
+        }
+    }
 
     // Screen readers announce the popup's own item, the dialog they see, by the title its
     // content gives (`routeTitle`, in the current language).
     Binding {
         target: popup.contentItem.parent
         property: "Accessible.name"
-        value: contentLoader.item && contentLoader.item.routeTitle !== undefined ? contentLoader.item.routeTitle : "" // qmllint disable type
+        value: contentHolder.item && contentHolder.item.routeTitle !== undefined ? contentHolder.item.routeTitle : "" // qmllint disable type
     }
 
     contentItem: Item { // qmllint disable deferred-property-id
-        implicitWidth: contentLoader.implicitWidth
-        implicitHeight: handle.height + contentLoader.implicitHeight
+        implicitWidth: contentHolder.implicitWidth
+        implicitHeight: handle.height + contentHolder.implicitHeight
         clip: true
 
         DragHandle {
@@ -84,19 +117,18 @@ Popup {
             anchors.top: parent.top
             anchors.horizontalCenter: parent.horizontalCenter
         }
-        Loader {
-            id: contentLoader
+        FocusScope {
+            id: contentHolder
             objectName: "routeContent"
+            property Item item
             // The route's content takes the keyboard while the route is on top.
             focus: true
+            implicitWidth: item ? item.implicitWidth : 0
+            implicitHeight: item ? item.implicitHeight : 0
             anchors.top: handle.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            Component.onCompleted: {
-                const initial = Object.assign({ routeId: popup.routeId }, popup.properties)
-                setSource(popup.source, initial)
-            }
         }
     }
 
