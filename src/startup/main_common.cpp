@@ -11,7 +11,6 @@
 #include "core/platform/platform_services.h"
 #include "core/runtime/app_manager.h"
 #include "core/runtime/error_reporting.h"
-#include "core/settings/theme_mode.h"
 #include "core/settings/theme_storage.h"
 #include "core/utils/sp_util.h"
 #include "startup/app_command_line.h"
