@@ -201,6 +201,43 @@ private slots:
         QCOMPARE(storedMode(container.backupFilePath()), QStringLiteral("dark"));
     }
 
+    // Removing a key rewrites both files without it; removing a key that is not there
+    // writes nothing, so a damaged main file stays where it is.
+    void removingAKeyRewritesOnlyWhenItWasThere_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QByteArray>("mainAfter");
+        QTest::addColumn<QByteArray>("backupAfter");
+        QTest::newRow("present") << QByteArray(R"({"saveFormat":"jpeg","themeMode":"dark"})") << QByteArray()
+                                 << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"dark"})");
+        QTest::newRow("absent") << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"light"})")
+                                << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"light"})");
+        QTest::newRow("absent, damaged main")
+            << QByteArray(R"({"themeMode":)") << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":)")
+            << QByteArray(R"({"themeMode":"dark"})");
+        QTest::newRow("present only in the backup, damaged main")
+            << QByteArray(R"({"themeMode":)") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})")
+            << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"dark"})");
+    }
+    void removingAKeyRewritesOnlyWhenItWasThere()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(QByteArray, backup);
+        QFETCH(QByteArray, mainAfter);
+        QFETCH(QByteArray, backupAfter);
+        QTemporaryDir root;
+        writeFile(QDir(root.path()).filePath(QStringLiteral("Quillmar.gs")), main);
+        if (!backup.isEmpty())
+            writeFile(QDir(root.path()).filePath(QStringLiteral("Quillmar.bak")), backup);
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        container.remove(QStringLiteral("saveFormat"));
+        container.waitForWrites();
+        QVERIFY(container.read(QStringLiteral("saveFormat")).isUndefined());
+        QCOMPARE(readFile(container.mainFilePath()), mainAfter);
+        QCOMPARE(readFile(container.backupFilePath()), backupAfter);
+    }
+
     // The one reading of every stored choice: only the exact lower-case texts count.
     void storedTextMapsToChoice_data()
     {
