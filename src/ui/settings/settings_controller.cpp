@@ -57,7 +57,7 @@ QJsonValue SettingsController::readStored(ChoiceStore store, const QString &key)
         return *text;
     // Read from its earlier place once: it leaves the theme file only when the preferences
     // store took it, so a store that cannot be written loses nothing.
-    const QJsonValue earlier = m_container.read(key);
+    QJsonValue earlier = m_container.read(key);
     if (earlier.isString()) {
         const std::optional<QFuture<bool>> moved = SpUtil::putText(key, earlier.toString());
         if (moved && moved->result())
