@@ -68,10 +68,10 @@ QJsonValue SettingsController::readStored(ChoiceStore store, const QString &key)
 
 void SettingsController::writeStored(ChoiceStore store, const QString &key, const QString &text)
 {
-    if (store == ChoiceStore::ThemeFile)
+    // Without a preferences store (its file is damaged and left alone) the choice goes to
+    // its earlier place, where the next start finds it as before.
+    if (store == ChoiceStore::ThemeFile || !SpUtil::putText(key, text))
         m_container.write(key, text);
-    else
-        SpUtil::putText(key, text);
 }
 
 OutputFormat SettingsController::outputFormat() const

@@ -162,6 +162,26 @@ private slots:
         QCOMPARE(preferences.readAll(), damaged);
     }
 
+    // A damaged preferences file is never written; a choice kept there goes to the theme
+    // file instead, as in earlier versions, so it is still remembered.
+    void damagedPreferencesKeepTheSaveFormatInTheThemeFile()
+    {
+        const QByteArray damaged("[General\nsaveFormat=png\n");
+        QFile preferences(preferencesPath());
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write(damaged);
+        preferences.close();
+
+        SettingsController &settings = startApp();
+        settings.switchSaveFormat(SaveFormat::Jpeg);
+        QCOMPARE(settings.saveFormat(), SaveFormat::Jpeg);
+        ThemeStorage::container().waitForWrites();
+        QCOMPARE(storedValue(ThemeStorage::container().mainFilePath(), QStringLiteral("saveFormat")),
+            QStringLiteral("jpeg"));
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QCOMPARE(preferences.readAll(), damaged);
+    }
+
     void answeringTellsOnlyTheFirstTime()
     {
         SettingsController &settings = startApp();
