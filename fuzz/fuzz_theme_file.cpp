@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as the theme-mode file and its backup (split at the first NUL byte): the
-// container opens, answers with a theme mode, leaves a damaged file as it was, and the
+// container opens, answers with a theme mode and a save format, leaves a damaged file as it was, and the
 // next write leaves a whole JSON object behind.
 #include "core/settings/json_container.h"
-#include "core/settings/theme_mode.h"
+#include "core/settings/stored_choice.h"
 #include "fuzz_target.h"
 
 #include <QCoreApplication>
@@ -57,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         writeFile(folder.filePath(QStringLiteral("Quillmar.bak")), input.mid(split + 1));
 
     JsonContainer container(QStringLiteral("Quillmar"), folder.path());
-    const QJsonValue stored = container.read(QStringLiteral("themeMode"));
-    themeModeFromStoredText(stored.isString() ? std::optional<QString>(stored.toString()) : std::nullopt);
+    // Whatever the file holds, each choice reads as one of its values.
+    const ThemeMode::Value mode = choiceFromStored(container.read(QStringLiteral("themeMode")), ThemeMode::System);
+    const SaveFormat::Value format = choiceFromStored(container.read(QStringLiteral("saveFormat")), SaveFormat::Png);
+    if (storedChoiceText(mode).isEmpty() || storedChoiceText(format).isEmpty())
+        fuzzFinding("a stored choice read as no value at all");
     if (!main.isEmpty() && !isJsonObject(main) && readFile(container.mainFilePath()) != main)
         fuzzFinding("a damaged theme file was changed on opening");
 

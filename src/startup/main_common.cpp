@@ -10,7 +10,6 @@
 #include "core/platform/crash_reporter.h"
 #include "core/platform/platform_services.h"
 #include "core/runtime/error_reporting.h"
-#include "core/settings/theme_mode.h"
 #include "core/settings/theme_storage.h"
 #include "core/utils/sp_util.h"
 #include "engine/concurrency/background_work.h"

@@ -33,16 +33,6 @@ public:
         return *static_cast<T *>(it->second.instance.get());
     }
 
-    template <typename T> static bool isRegistered() { return entries().count(std::type_index(typeid(T))) != 0; }
-
-    // Drops the instance; the next lookup constructs a new one.
-    template <typename T> static void dispose()
-    {
-        auto it = entries().find(std::type_index(typeid(T)));
-        if (it != entries().end())
-            it->second.instance.reset();
-    }
-
 private:
     struct Entry {
         std::function<std::shared_ptr<void>()> factory;

@@ -123,6 +123,17 @@ void JsonContainer::write(const QString &key, const QJsonValue &value)
     scheduleFileUpdate();
 }
 
+void JsonContainer::remove(const QString &key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_content.contains(key))
+            return;
+        m_content.remove(key);
+    }
+    scheduleFileUpdate();
+}
+
 void JsonContainer::scheduleFileUpdate()
 {
     m_writer.start([this] {

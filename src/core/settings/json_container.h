@@ -32,6 +32,8 @@ public:
 
     QJsonValue read(const QString &key) const;
     void write(const QString &key, const QJsonValue &value);
+    // Nothing is written when the key is not there.
+    void remove(const QString &key);
 
     QString mainFilePath() const { return m_mainPath; }
     QString backupFilePath() const { return m_backupPath; }

@@ -22,3 +22,8 @@ JsonContainer &ThemeStorage::container()
 }
 
 void ThemeStorage::closeForTesting() { g_container.reset(); }
+
+QString themeContainerName(bool proFlavor)
+{
+    return proFlavor ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar");
+}

@@ -10,3 +10,6 @@ public:
     static JsonContainer &container(); // throws when not opened
     static void closeForTesting();
 };
+
+// The container name of the flavour: "Quillmar" or "QuillmarPro".
+QString themeContainerName(bool proFlavor);

@@ -85,7 +85,23 @@ std::optional<bool> SpUtil::containsKey(const QString &key)
     return instance->m_store->contains(key) && instance->m_store->value(key).isValid();
 }
 
-std::optional<QFuture<bool>> SpUtil::putBool(const QString &key, bool value)
+std::optional<QFuture<bool>> SpUtil::putBool(const QString &key, bool value) { return put(key, value); }
+
+std::optional<QString> SpUtil::readText(const QString &key)
+{
+    SpUtil *instance = g_instance.load(std::memory_order_acquire);
+    if (!instance)
+        return std::nullopt;
+    const QVariant value = instance->m_store->value(key);
+    // A list or a damaged serialised variant under the key is not a text of ours.
+    if (!value.isValid() || value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<QFuture<bool>> SpUtil::putText(const QString &key, const QString &text) { return put(key, text); }
+
+std::optional<QFuture<bool>> SpUtil::put(const QString &key, const QVariant &value)
 {
     SpUtil *instance = g_instance.load(std::memory_order_acquire);
     if (!instance)

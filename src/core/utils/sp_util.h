@@ -25,6 +25,9 @@ public:
     static std::optional<bool> containsKey(const QString &key);
     // The in-memory value changes at once; the future tells whether it reached disk.
     static std::optional<QFuture<bool>> putBool(const QString &key, bool value);
+    // Without an opened store, or without a text under the key: nothing.
+    static std::optional<QString> readText(const QString &key);
+    static std::optional<QFuture<bool>> putText(const QString &key, const QString &text);
 
     // Tests substitute the store (and may count or delay its opening).
     static void setStoreFactory(StoreFactory factory);
@@ -33,6 +36,7 @@ public:
 private:
     SpUtil() = default;
     void init();
+    static std::optional<QFuture<bool>> put(const QString &key, const QVariant &value);
 
     std::unique_ptr<QSettings> m_store;
 };

@@ -38,6 +38,9 @@ void TranslationProvider::refresh()
     m_table = &table;
     const Flavor flavor = AppConfig::shared().flavor;
     m_appName = Translations::appName(flavor);
-    m_map = translationMap(table, flavor);
+    QmlTranslations *&tree = m_trees[{ table.locale(), flavor }];
+    if (!tree)
+        tree = new QmlTranslations(translationMap(table, flavor), this);
+    m_tree = tree;
     emit translationsChanged();
 }

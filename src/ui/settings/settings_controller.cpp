@@ -10,44 +10,9 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
-#include <utility>
 
 namespace {
-
-// A setting kept in the theme container as one of a few texts. Anything else found there
-// (nothing, another type, another casing, a damaged file) reads as the first, the default.
-template <class Value> struct ContainerRow {
-    QString key;
-    QList<std::pair<Value, QString>> texts;
-
-    Value read(const JsonContainer &container) const
-    {
-        const QJsonValue stored = container.read(key);
-        for (const auto &[value, text] : texts) {
-            if (stored == QJsonValue(text))
-                return value;
-        }
-        return texts.first().first;
-    }
-
-    void write(JsonContainer &container, Value value) const
-    {
-        for (const auto &[candidate, text] : texts) {
-            if (candidate == value)
-                container.write(key, text);
-        }
-    }
-};
-
-// The remembered settings, one row each.
-const ContainerRow<SettingsController::Mode> kThemeModeRow { QStringLiteral("themeMode"),
-    { { SettingsController::System, themeModeStoredText(ThemeMode::system) },
-        { SettingsController::Light, themeModeStoredText(ThemeMode::light) },
-        { SettingsController::Dark, themeModeStoredText(ThemeMode::dark) } } };
-const ContainerRow<SettingsController::SaveFormat> kSaveFormatRow { QStringLiteral("saveFormat"),
-    { { SettingsController::Png, QStringLiteral("png") }, { SettingsController::Jpeg, QStringLiteral("jpeg") } } };
 const QString &kConsentKey = kLicenseBoolKey; // in the preferences store
-
 } // namespace
 
 SettingsController::SettingsController(JsonContainer &container, LocaleSettings &locale)
@@ -74,51 +39,45 @@ SettingsController *SettingsController::create(QQmlEngine *, QJSEngine *)
 
 void SettingsController::onInit()
 {
-    const QJsonValue storedMode = m_container.read(kThemeModeRow.key);
+    const QJsonValue storedMode = m_container.read(QStringLiteral("themeMode"));
     printDebugLog(QStringLiteral("theme mode from storage: ")
         + (storedMode.isString() ? storedMode.toString() : QStringLiteral("null")));
-    change(m_themeMode, kThemeModeRow.read(m_container), &SettingsController::themeModeChanged);
-    change(m_saveFormat, kSaveFormatRow.read(m_container), &SettingsController::saveFormatChanged);
+#define QUILLMAR_READ_CHOICE(Type, property, setter, store, key, fallback)                                             \
+    change(m_##property, choiceFromStored(readStored(store, QStringLiteral(key)), Type(fallback)),                     \
+        &SettingsController::property##Changed);
+    QUILLMAR_REMEMBERED_CHOICES(QUILLMAR_READ_CHOICE)
+#undef QUILLMAR_READ_CHOICE
 }
 
-template <class Value>
-void SettingsController::change(Value &member, Value value, void (SettingsController::*changed)())
+QJsonValue SettingsController::readStored(ChoiceStore store, const QString &key)
 {
-    if (member == value)
-        return;
-    member = value;
-    emit(this->*changed)();
-}
-
-void SettingsController::switchThemeMode(Mode mode)
-{
-    change(m_themeMode, mode, &SettingsController::themeModeChanged);
-    kThemeModeRow.write(m_container, mode);
-}
-
-ThemeMode SettingsController::toThemeMode(Mode mode)
-{
-    switch (mode) {
-    case Light:
-        return ThemeMode::light;
-    case Dark:
-        return ThemeMode::dark;
-    case System:
-        break;
+    if (store == ChoiceStore::ThemeFile)
+        return m_container.read(key);
+    if (const std::optional<QString> text = SpUtil::readText(key))
+        return *text;
+    // Read from its earlier place once: it leaves the theme file only when the preferences
+    // store took it, so a store that cannot be written loses nothing.
+    QJsonValue earlier = m_container.read(key);
+    if (earlier.isString()) {
+        const std::optional<QFuture<bool>> moved = SpUtil::putText(key, earlier.toString());
+        if (moved && moved->result())
+            m_container.remove(key);
     }
-    return ThemeMode::system;
+    return earlier;
 }
 
-void SettingsController::switchSaveFormat(SaveFormat format)
+void SettingsController::writeStored(ChoiceStore store, const QString &key, const QString &text)
 {
-    change(m_saveFormat, format, &SettingsController::saveFormatChanged);
-    kSaveFormatRow.write(m_container, format);
+    // Without a preferences store (its file is damaged and left alone) the choice goes to
+    // its earlier place, where the next start finds it as before.
+    if (store == ChoiceStore::ThemeFile || !SpUtil::putText(key, text))
+        m_container.write(key, text);
 }
 
 OutputFormat SettingsController::outputFormat() const
 {
     OutputFormat format;
-    format.kind = m_saveFormat == Jpeg ? OutputFormat::Kind::Jpeg : OutputFormat::Kind::Png;
+    format.kind = saveFormat() == SaveFormat::Jpeg ? OutputFormat::Kind::Jpeg : OutputFormat::Kind::Png;
     format.quality = kDefaultLossyQuality;
     return format;
 }

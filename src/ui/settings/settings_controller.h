@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/settings/theme_mode.h"
 #include "engine/encode/output_format.h"
+#include "ui/settings/remembered_choices.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,10 +13,9 @@ class LocaleSettings;
 class QQmlEngine;
 class QJSEngine;
 
-// The one home of the user's settings, one property each, for C++ and QML alike. Each
-// property reads and writes the store it has always had, under the same key, so that what
-// an earlier version remembered still applies:
-//   themeMode, saveFormat   the theme container (read when the registry builds this object)
+// The one home of the user's settings, one property each, for C++ and QML alike:
+//   the remembered choices  one line each in remembered_choices.h; read when the registry
+//                           builds this object, stored on every switch
 //   consentAnswered         the preferences store, read through on every access
 //   language                LocaleSettings; a choice for this run only, never stored
 // A store that is missing or damaged reads as the defaults and never stops the app.
@@ -23,18 +23,28 @@ class SettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(Mode themeMode READ themeMode WRITE switchThemeMode NOTIFY themeModeChanged)
-    Q_PROPERTY(SaveFormat saveFormat READ saveFormat WRITE switchSaveFormat NOTIFY saveFormatChanged)
     Q_PROPERTY(bool consentAnswered READ consentAnswered NOTIFY consentAnsweredChanged)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
 
-public:
-    enum Mode { System, Light, Dark };
-    Q_ENUM(Mode)
-    // The file format Save writes: lossless PNG (the default) or much smaller JPEG.
-    enum SaveFormat { Png, Jpeg };
-    Q_ENUM(SaveFormat)
+// The setter stores even an unchanged value: the files then hold what the screen shows.
+#define QUILLMAR_DECLARE_CHOICE(Type, property, setter, store, key, fallback)                                          \
+    Q_PROPERTY(Type property READ property WRITE setter NOTIFY property##Changed)                                      \
+public:                                                                                                                \
+    Type property() const { return m_##property; }                                                                     \
+    Q_INVOKABLE void setter(Type value)                                                                                \
+    {                                                                                                                  \
+        change(m_##property, value, &SettingsController::property##Changed);                                           \
+        writeStored(store, QStringLiteral(key), storedChoiceText(value));                                              \
+    }                                                                                                                  \
+    Q_SIGNAL void property##Changed();                                                                                 \
+                                                                                                                       \
+private:                                                                                                               \
+    Type m_##property = fallback;
 
+    QUILLMAR_REMEMBERED_CHOICES(QUILLMAR_DECLARE_CHOICE)
+#undef QUILLMAR_DECLARE_CHOICE
+
+public:
     SettingsController(JsonContainer &container, LocaleSettings &locale);
 
     static SettingsController *create(QQmlEngine *, QJSEngine *);
@@ -44,12 +54,6 @@ public:
 
     void onInit();
 
-    Mode themeMode() const { return m_themeMode; }
-    Q_INVOKABLE void switchThemeMode(SettingsController::Mode mode);
-    static ThemeMode toThemeMode(Mode mode);
-
-    SaveFormat saveFormat() const { return m_saveFormat; }
-    Q_INVOKABLE void switchSaveFormat(SettingsController::SaveFormat format);
     // What the Save job encodes with: the chosen format at its default quality.
     OutputFormat outputFormat() const;
 
@@ -65,16 +69,20 @@ public:
     void setLanguage(const QString &code);
 
 signals:
-    void themeModeChanged();
-    void saveFormatChanged();
     void consentAnsweredChanged();
     void languageChanged();
 
 private:
-    template <class Value> void change(Value &member, Value value, void (SettingsController::*changed)());
+    template <class Value> void change(Value &member, Value value, void (SettingsController::*changed)())
+    {
+        if (member == value)
+            return;
+        member = value;
+        emit(this->*changed)();
+    }
+    QJsonValue readStored(ChoiceStore store, const QString &key);
+    void writeStored(ChoiceStore store, const QString &key, const QString &text);
 
     JsonContainer &m_container;
     LocaleSettings &m_locale;
-    Mode m_themeMode = System;
-    SaveFormat m_saveFormat = Png;
 };

@@ -4,7 +4,6 @@
 #include "base/logger/logger.h"
 #include "core/i18n/app_locale_utils.h"
 #include "core/i18n/locale_settings.h"
-#include "core/settings/theme_mode.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/theme/app_theme.h"
 
@@ -30,14 +29,13 @@ void SettingsSheet::setAutoMode(bool on)
 {
     SettingsController &controller = SettingsController::instance();
     if (on)
-        controller.switchThemeMode(SettingsController::System);
+        controller.switchThemeMode(ThemeMode::System);
     else
-        controller.switchThemeMode(
-            AppTheme::instance().isDark() ? SettingsController::Dark : SettingsController::Light);
+        controller.switchThemeMode(AppTheme::instance().isDark() ? ThemeMode::Dark : ThemeMode::Light);
 }
 
 void SettingsSheet::themePartBuilt()
 {
-    const ThemeMode mode = SettingsController::toThemeMode(SettingsController::instance().themeMode());
-    printDebugLog(QStringLiteral("themeMode: ThemeMode.") + themeModeStoredText(mode));
+    printDebugLog(
+        QStringLiteral("themeMode: ThemeMode.") + storedChoiceText(SettingsController::instance().themeMode()));
 }

@@ -200,8 +200,8 @@ AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
 void AppTheme::refresh()
 {
     const auto mode = SettingsController::instance().themeMode();
-    const bool dark = mode == SettingsController::Dark
-        || (mode == SettingsController::System && PlatformServices::systemAppearance().isDark());
+    const bool dark
+        = mode == ThemeMode::Dark || (mode == ThemeMode::System && PlatformServices::systemAppearance().isDark());
     if (dark == m_isDark)
         return;
     m_isDark = dark;

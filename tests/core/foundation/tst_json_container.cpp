@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/settings/json_container.h"
-#include "core/settings/theme_mode.h"
+#include "core/settings/stored_choice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -200,26 +201,99 @@ private slots:
         QCOMPARE(storedMode(container.backupFilePath()), QStringLiteral("dark"));
     }
 
-    void storedTextMapsToThemeMode_data()
+    // Removing a key rewrites both files without it; removing a key that is not there
+    // writes nothing, so a damaged main file stays where it is.
+    void removingAKeyRewritesOnlyWhenItWasThere_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("present");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("absent") << QString() << false << int(ThemeMode::system);
-        QTest::newRow("blank") << QStringLiteral("  ") << true << int(ThemeMode::system);
-        QTest::newRow("system") << QStringLiteral("system") << true << int(ThemeMode::system);
-        QTest::newRow("light") << QStringLiteral("light") << true << int(ThemeMode::light);
-        QTest::newRow("dark") << QStringLiteral("dark") << true << int(ThemeMode::dark);
-        QTest::newRow("capital Dark") << QStringLiteral("Dark") << true << int(ThemeMode::system);
-        QTest::newRow("unknown") << QStringLiteral("sepia") << true << int(ThemeMode::system);
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QByteArray>("backup");
+        QTest::addColumn<QByteArray>("mainAfter");
+        QTest::addColumn<QByteArray>("backupAfter");
+        QTest::newRow("present") << QByteArray(R"({"saveFormat":"jpeg","themeMode":"dark"})") << QByteArray()
+                                 << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"dark"})");
+        QTest::newRow("absent") << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"light"})")
+                                << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"light"})");
+        QTest::newRow("absent, damaged main")
+            << QByteArray(R"({"themeMode":)") << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":)")
+            << QByteArray(R"({"themeMode":"dark"})");
+        QTest::newRow("present only in the backup, damaged main")
+            << QByteArray(R"({"themeMode":)") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})")
+            << QByteArray(R"({"themeMode":"dark"})") << QByteArray(R"({"themeMode":"dark"})");
     }
-    void storedTextMapsToThemeMode()
+    void removingAKeyRewritesOnlyWhenItWasThere()
     {
-        QFETCH(QString, text);
-        QFETCH(bool, present);
+        QFETCH(QByteArray, main);
+        QFETCH(QByteArray, backup);
+        QFETCH(QByteArray, mainAfter);
+        QFETCH(QByteArray, backupAfter);
+        QTemporaryDir root;
+        writeFile(QDir(root.path()).filePath(QStringLiteral("Quillmar.gs")), main);
+        if (!backup.isEmpty())
+            writeFile(QDir(root.path()).filePath(QStringLiteral("Quillmar.bak")), backup);
+        JsonContainer container(QStringLiteral("Quillmar"), root.path());
+        container.remove(QStringLiteral("saveFormat"));
+        container.waitForWrites();
+        QVERIFY(container.read(QStringLiteral("saveFormat")).isUndefined());
+        QCOMPARE(readFile(container.mainFilePath()), mainAfter);
+        QCOMPARE(readFile(container.backupFilePath()), backupAfter);
+    }
+
+    // The one reading of every stored choice: only the exact lower-case texts count.
+    void storedTextMapsToChoice_data()
+    {
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("format");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << int(ThemeMode::System) << int(SaveFormat::Png);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << int(ThemeMode::System) << int(SaveFormat::Png);
+        QTest::newRow("blank") << QJsonValue(QStringLiteral("  ")) << int(ThemeMode::System) << int(SaveFormat::Png);
+        QTest::newRow("system") << QJsonValue(QStringLiteral("system")) << int(ThemeMode::System)
+                                << int(SaveFormat::Png);
+        QTest::newRow("light") << QJsonValue(QStringLiteral("light")) << int(ThemeMode::Light) << int(SaveFormat::Png);
+        QTest::newRow("dark") << QJsonValue(QStringLiteral("dark")) << int(ThemeMode::Dark) << int(SaveFormat::Png);
+        QTest::newRow("capital Dark") << QJsonValue(QStringLiteral("Dark")) << int(ThemeMode::System)
+                                      << int(SaveFormat::Png);
+        QTest::newRow("padded dark") << QJsonValue(QStringLiteral(" dark")) << int(ThemeMode::System)
+                                     << int(SaveFormat::Png);
+        QTest::newRow("unknown") << QJsonValue(QStringLiteral("sepia")) << int(ThemeMode::System)
+                                 << int(SaveFormat::Png);
+        QTest::newRow("jpeg") << QJsonValue(QStringLiteral("jpeg")) << int(ThemeMode::System) << int(SaveFormat::Jpeg);
+        QTest::newRow("png") << QJsonValue(QStringLiteral("png")) << int(ThemeMode::System) << int(SaveFormat::Png);
+        QTest::newRow("capital JPEG") << QJsonValue(QStringLiteral("JPEG")) << int(ThemeMode::System)
+                                      << int(SaveFormat::Png);
+        QTest::newRow("number") << QJsonValue(2) << int(ThemeMode::System) << int(SaveFormat::Png);
+        QTest::newRow("list") << QJsonValue(QJsonArray { QStringLiteral("dark") }) << int(ThemeMode::System)
+                              << int(SaveFormat::Png);
+    }
+    void storedTextMapsToChoice()
+    {
+        QFETCH(QJsonValue, stored);
         QFETCH(int, mode);
-        const std::optional<QString> stored = present ? std::optional<QString>(text) : std::nullopt;
-        QCOMPARE(int(themeModeFromStoredText(stored)), mode);
+        QFETCH(int, format);
+        QCOMPARE(int(choiceFromStored(stored, ThemeMode::System)), mode);
+        QCOMPARE(int(choiceFromStored(stored, SaveFormat::Png)), format);
+        // A fallback other than the first value is the one given back.
+        if (mode == ThemeMode::System && stored != QJsonValue(QStringLiteral("system")))
+            QCOMPARE(choiceFromStored(stored, ThemeMode::Dark), ThemeMode::Dark);
+    }
+
+    void everyChoiceIsStoredAsTheTextItIsReadFrom_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("system") << int(ThemeMode::System) << QStringLiteral("system");
+        QTest::newRow("light") << int(ThemeMode::Light) << QStringLiteral("light");
+        QTest::newRow("dark") << int(ThemeMode::Dark) << QStringLiteral("dark");
+    }
+    void everyChoiceIsStoredAsTheTextItIsReadFrom()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        QCOMPARE(storedChoiceText(ThemeMode::Value(mode)), text);
+        QCOMPARE(int(choiceFromStored(QJsonValue(text), ThemeMode::Light == mode ? ThemeMode::Dark : ThemeMode::Light)),
+            mode);
+        QCOMPARE(storedChoiceText(SaveFormat::Png), QStringLiteral("png"));
+        QCOMPARE(storedChoiceText(SaveFormat::Jpeg), QStringLiteral("jpeg"));
     }
 };
 

@@ -39,15 +39,18 @@ const QByteArray otherTexts = R"({
 
 class GeneratorRun {
 public:
-    GeneratorRun(const QByteArray &base, const QByteArray &other)
+    // With `withQml` the QML types are written into "out" as well.
+    GeneratorRun(const QByteArray &base, const QByteArray &other, bool withQml = false)
     {
         write(QStringLiteral("en.json"), base);
         write(QStringLiteral("it.json"), other);
         QDir(m_dir.path()).mkdir(QStringLiteral("out"));
+        QStringList arguments { m_dir.filePath(QStringLiteral("out")) };
+        if (withQml)
+            arguments << QStringLiteral("--qml") << m_dir.filePath(QStringLiteral("out"));
+        arguments << m_dir.filePath(QStringLiteral("en.json")) << m_dir.filePath(QStringLiteral("it.json"));
         QProcess process;
-        process.start(QStringLiteral(QUILLMAR_TEXT_TABLE_GENERATOR),
-            { m_dir.filePath(QStringLiteral("out")), m_dir.filePath(QStringLiteral("en.json")),
-                m_dir.filePath(QStringLiteral("it.json")) });
+        process.start(QStringLiteral(QUILLMAR_TEXT_TABLE_GENERATOR), arguments);
         process.waitForFinished();
         m_exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         m_errors = QString::fromUtf8(process.readAllStandardError());
@@ -91,6 +94,7 @@ private slots:
     void acceptsMatchingLanguages();
     void translationMayReorderParameters();
     void writesTextsVerbatim();
+    void writesQmlTypesWhenAsked();
     void refusesFilesThatDisagree_data();
     void refusesFilesThatDisagree();
 };
@@ -137,6 +141,34 @@ void TstTextTableGenerator::writesTextsVerbatim()
     QVERIFY(run.output(QStringLiteral("translations_it.cpp"))
                 .contains(QByteArray(
                     "QStringLiteral(\" \\\"Pi\xC3\xB9\\\" \\\\ riga\\nnuova \xE4\xB8\xAD\xF0\x9F\x98\x80 \")")));
+}
+
+// One QML type per section shape, a constant property for each text QML can read: plain
+// texts, texts of the product's name (given applied), lists and subsections. Texts of other
+// parameters are filled in by C++ and are no property.
+void TstTextTableGenerator::writesQmlTypesWhenAsked()
+{
+    QVERIFY(GeneratorRun(baseTexts, otherTexts).output(QStringLiteral("translations_qml.h")).isEmpty());
+
+    const GeneratorRun run(baseTexts, otherTexts, true);
+    QCOMPARE(run.errors(), QString());
+    QCOMPARE(run.exitCode(), 0);
+    const QByteArray header = run.output(QStringLiteral("translations_qml.h"));
+    QVERIFY(header.contains("class QmlTranslationsHome : public QObject {\n    Q_OBJECT\n    QML_ANONYMOUS\n"
+                            "    Q_PROPERTY(QString title MEMBER m_title CONSTANT)\n"
+                            "    Q_PROPERTY(QString welcome MEMBER m_welcome CONSTANT)\n\n"));
+    QVERIFY(!header.contains("counts"));
+    QVERIFY(header.contains("Q_PROPERTY(QStringList steps MEMBER m_steps CONSTANT)"));
+    QVERIFY(header.contains("Q_PROPERTY(QmlTranslationsPermission *photos MEMBER m_photos CONSTANT)"));
+    QVERIFY(header.contains("Q_PROPERTY(QmlTranslationsPermission *storage MEMBER m_storage CONSTANT)"));
+    QCOMPARE(header.count("class QmlTranslationsPermission "), 1);
+    QVERIFY(header.contains("class QmlTranslations : public QmlTranslationsRoot {"));
+    QVERIFY(header.contains("Q_PROPERTY(QmlTranslationsDialogs *dialogs MEMBER m_dialogs CONSTANT)"));
+
+    const QByteArray source = run.output(QStringLiteral("translations_qml.cpp"));
+    QVERIFY(source.contains("    , m_steps(texts.value(QStringLiteral(\"steps\")).toStringList())"));
+    QVERIFY(source.contains(
+        "    , m_photos(new QmlTranslationsPermission(texts.value(QStringLiteral(\"photos\")).toMap(), this))"));
 }
 
 void TstTextTableGenerator::refusesFilesThatDisagree_data()

@@ -62,7 +62,7 @@ private slots:
     {
         m_ui->closeAllRoutes();
         setOsOverride(std::nullopt);
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
     }
 
     void textsReachFourAndAHalfToOne_data()
@@ -94,7 +94,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(bool, dark);
 
-        SettingsController::instance().switchThemeMode(dark ? SettingsController::Dark : SettingsController::Light);
+        SettingsController::instance().switchThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
         const ThemeData target = dark ? AppTheme::dark() : AppTheme::light();
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, target.windowBackground);
 

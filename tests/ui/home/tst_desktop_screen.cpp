@@ -46,7 +46,7 @@ private:
 
     void showTheme(bool dark)
     {
-        SettingsController::instance().switchThemeMode(dark ? SettingsController::Dark : SettingsController::Light);
+        SettingsController::instance().switchThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
         const ThemeData theme = dark ? AppTheme::dark() : AppTheme::light();
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, theme.windowBackground);
     }

@@ -295,9 +295,9 @@ private slots:
 
     void darkThemeScreenshot()
     {
-        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        SettingsController::instance().switchThemeMode(ThemeMode::Dark);
         saveScreenshot(isMobile() ? QStringLiteral("home-mobile-dark") : QStringLiteral("home-desktop-dark"));
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
         QVERIFY(!AppTheme::instance().isDark());
     }
 

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/i18n/locale_settings.h"
+#include "core/i18n/translations.h"
 #include "core/runtime/app_config.h"
+#include "ui/i18n/translation_map.h"
 #include "ui/i18n/translation_provider.h"
 
+#include <QMetaProperty>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -11,6 +15,38 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(QuillmarPlugin)
+
+namespace {
+// Every leaf of a nested map as "path" -> value; a list of texts stays one value.
+void flattenMap(const QVariantMap &map, const QString &prefix, QVariantMap *leaves)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString path = prefix.isEmpty() ? it.key() : prefix + QLatin1Char('.') + it.key();
+        if (it.value().typeId() == QMetaType::QVariantMap && it.key() != QStringLiteral("locales"))
+            flattenMap(it.value().toMap(), path, leaves);
+        else if (it.value().typeId() == QMetaType::QVariantList)
+            leaves->insert(path, it.value().toStringList());
+        else
+            leaves->insert(path, it.value());
+    }
+}
+
+// The same for the typed tree QML reads, through its declared properties only.
+void flattenObject(const QObject *object, const QString &prefix, QVariantMap *leaves)
+{
+    const QMetaObject *meta = object->metaObject();
+    for (int index = QObject::staticMetaObject.propertyCount(); index < meta->propertyCount(); ++index) {
+        const QMetaProperty property = meta->property(index);
+        const QString path = prefix.isEmpty() ? QString::fromLatin1(property.name())
+                                              : prefix + QLatin1Char('.') + QString::fromLatin1(property.name());
+        const QVariant value = property.read(object);
+        if (auto *section = value.value<QObject *>())
+            flattenObject(section, path, leaves);
+        else
+            leaves->insert(path, value);
+    }
+}
+} // namespace
 
 // Loads one label that reads its texts from Tr, as every screen does, and switches the
 // language under it.
@@ -25,6 +61,9 @@ private slots:
     void labelsRelabelWithoutReloading_data();
     void labelsRelabelWithoutReloading();
     void selectingTheSameLanguageLeavesScreensAlone();
+    void theTypedTreeHoldsEveryTextOfTheLanguage_data();
+    void theTypedTreeHoldsEveryTextOfTheLanguage();
+    void aSectionHeldByAScreenOutlivesALanguageChange();
 
 private:
     QQmlEngine m_engine;
@@ -121,6 +160,47 @@ void TstTrProvider::selectingTheSameLanguageLeavesScreensAlone()
 
     LocaleSettings::instance().setLocaleRaw(QStringLiteral("it"));
     QCOMPARE(relabelled.count(), 1);
+}
+
+void TstTrProvider::theTypedTreeHoldsEveryTextOfTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << "en";
+    QTest::newRow("it") << "it";
+    QTest::newRow("zh") << "zh";
+}
+
+// The typed tree has a property for every text QML may read (texts, texts of the product's
+// name already applied, lists, the language names) and for nothing else, each with the
+// language's own text.
+void TstTrProvider::theTypedTreeHoldsEveryTextOfTheLanguage()
+{
+    QFETCH(QString, language);
+    LocaleSettings::instance().setLocaleRaw(language);
+    QVariantMap expected;
+    flattenMap(translationMap(LocaleSettings::instance().translations(), Flavor::free), QString(), &expected);
+    QVariantMap typed;
+    flattenObject(TranslationProvider::instance().t(), QString(), &typed);
+
+    QCOMPARE(typed.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(typed.value(it.key()), it.value());
+    QVERIFY(typed.contains(QStringLiteral("dialogs.permissions.photos.description")));
+    QVERIFY(!typed.contains(QStringLiteral("homePage.saveInfo"))); // counts are filled in by C++
+}
+
+void TstTrProvider::aSectionHeldByAScreenOutlivesALanguageChange()
+{
+    const QPointer<QObject> homePage = TranslationProvider::instance().t()->property("homePage").value<QObject *>();
+    QVERIFY(homePage);
+    LocaleSettings::instance().setLocaleRaw(QStringLiteral("it"));
+    QVERIFY(homePage);
+    QCOMPARE(homePage->property("save").toString(), QStringLiteral("Save"));
+    QCOMPARE(TranslationProvider::instance().t()->property("homePage").value<QObject *>()->property("save"),
+        QVariant(QStringLiteral("Salva")));
+
+    LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
+    QCOMPARE(TranslationProvider::instance().t()->property("homePage").value<QObject *>(), homePage.data());
 }
 
 QTEST_MAIN(TstTrProvider)

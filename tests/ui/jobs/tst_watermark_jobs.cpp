@@ -147,7 +147,7 @@ private slots:
         m_settingsOpener = opener.get();
         PlatformServices::setAppSettingsOpener(std::move(opener));
         m_reported.clear();
-        SettingsController::instance().switchSaveFormat(SettingsController::Png);
+        SettingsController::instance().switchSaveFormat(SaveFormat::Png);
     }
 
     void pickAsksForTheRoomLeftAndKeepsDuplicates()
@@ -467,8 +467,8 @@ private slots:
         QTest::addColumn<int>("saveFormat");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QByteArray>("content");
-        const int png = SettingsController::Png;
-        const int jpeg = SettingsController::Jpeg;
+        const int png = SaveFormat::Png;
+        const int jpeg = SaveFormat::Jpeg;
         QTest::newRow("png from png") << "id.png" << QByteArray("PNG") << png << ".png" << QByteArray("png");
         QTest::newRow("png from jpg") << "id.jpg" << QByteArray("JPG") << png << ".jpg" << QByteArray("png");
         QTest::newRow("png from webp") << "id.webp" << QByteArray("WEBP") << png << ".webp" << QByteArray("png");
@@ -484,7 +484,7 @@ private slots:
         QFETCH(int, saveFormat);
         QFETCH(QString, extension);
         QFETCH(QByteArray, content);
-        SettingsController::instance().switchSaveFormat(SettingsController::SaveFormat(saveFormat));
+        SettingsController::instance().switchSaveFormat(SaveFormat::Value(saveFormat));
         HomePageState state;
         pick(state, *m_picker, { photo(source, QSize(90, 70), sourceFormat.constData()) });
         QTemporaryDir out;

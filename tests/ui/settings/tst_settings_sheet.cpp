@@ -74,8 +74,8 @@ private slots:
     void init()
     {
         m_appearance->setDark(false);
-        SettingsController::instance().switchThemeMode(SettingsController::System);
-        SettingsController::instance().switchSaveFormat(SettingsController::Png);
+        SettingsController::instance().switchThemeMode(ThemeMode::System);
+        SettingsController::instance().switchSaveFormat(SaveFormat::Png);
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         m_log.clear();
         m_ui->openSettings();
@@ -104,9 +104,9 @@ private slots:
         QTest::addColumn<int>("expectedMode");
         QTest::addColumn<QString>("selectedRadio");
         QTest::addColumn<QString>("otherRadio");
-        QTest::newRow("system dark") << true << int(SettingsController::Dark) << "darkModeRadio"
+        QTest::newRow("system dark") << true << int(ThemeMode::Dark) << "darkModeRadio"
                                      << "lightModeRadio";
-        QTest::newRow("system light") << false << int(SettingsController::Light) << "lightModeRadio"
+        QTest::newRow("system light") << false << int(ThemeMode::Light) << "lightModeRadio"
                                       << "darkModeRadio";
     }
 
@@ -131,7 +131,7 @@ private slots:
 
         // Back to automatic: the manual group goes away again.
         UiHarness::clickItem(item("autoModeSwitch"));
-        QCOMPARE(SettingsController::instance().themeMode(), SettingsController::System);
+        QCOMPARE(SettingsController::instance().themeMode(), ThemeMode::System);
         QTRY_VERIFY(!item("manualModeGroup"));
         QCOMPARE(themeModeLines().last(), QStringLiteral("themeMode: ThemeMode.system"));
     }
@@ -142,9 +142,9 @@ private slots:
         QTest::addColumn<QString>("radio");
         QTest::addColumn<int>("expectedMode");
         QTest::addColumn<QColor>("sheetColour");
-        QTest::newRow("light") << int(SettingsController::Dark) << "lightModeRadio" << int(SettingsController::Light)
+        QTest::newRow("light") << int(ThemeMode::Dark) << "lightModeRadio" << int(ThemeMode::Light)
                                << QColor(Qt::white);
-        QTest::newRow("dark") << int(SettingsController::Light) << "darkModeRadio" << int(SettingsController::Dark)
+        QTest::newRow("dark") << int(ThemeMode::Light) << "darkModeRadio" << int(ThemeMode::Dark)
                               << QColor::fromRgba(0xFF2F3542u);
     }
 
@@ -154,12 +154,12 @@ private slots:
         QFETCH(QString, radio);
         QFETCH(int, expectedMode);
         QFETCH(QColor, sheetColour);
-        SettingsController::instance().switchThemeMode(SettingsController::Mode(startMode));
+        SettingsController::instance().switchThemeMode(ThemeMode::Value(startMode));
         QTRY_VERIFY(m_ui->find(radio));
 
         UiHarness::clickItem(m_ui->find(radio));
         QCOMPARE(int(SettingsController::instance().themeMode()), expectedMode);
-        QCOMPARE(AppTheme::instance().isDark(), expectedMode == SettingsController::Dark);
+        QCOMPARE(AppTheme::instance().isDark(), expectedMode == ThemeMode::Dark);
         QTRY_VERIFY(m_ui->find(radio)->property("checked").toBool());
         QTRY_COMPARE(sheetPixel(), sheetColour);
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
@@ -203,16 +203,15 @@ private slots:
         QTest::addColumn<QString>("radio");
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("otherRadio");
-        QTest::newRow("jpeg") << "saveFormatJpegRadio" << int(SettingsController::Jpeg) << "saveFormatPngRadio";
-        QTest::newRow("back to png") << "saveFormatPngRadio" << int(SettingsController::Png) << "saveFormatJpegRadio";
+        QTest::newRow("jpeg") << "saveFormatJpegRadio" << int(SaveFormat::Jpeg) << "saveFormatPngRadio";
+        QTest::newRow("back to png") << "saveFormatPngRadio" << int(SaveFormat::Png) << "saveFormatJpegRadio";
     }
     void saveFormatRadiosFollowTheChoice()
     {
         QFETCH(QString, radio);
         QFETCH(int, format);
         QFETCH(QString, otherRadio);
-        SettingsController::instance().switchSaveFormat(
-            format == SettingsController::Png ? SettingsController::Jpeg : SettingsController::Png);
+        SettingsController::instance().switchSaveFormat(format == SaveFormat::Png ? SaveFormat::Jpeg : SaveFormat::Png);
         QTRY_VERIFY(m_ui->find(otherRadio)->property("checked").toBool());
         QCOMPARE(item("saveFormatGroupTitle")->property("text").toString(), QStringLiteral("Save as"));
         QCOMPARE(item("saveFormatPngRowLabel")->property("text").toString(), QStringLiteral("PNG (lossless)"));
@@ -228,12 +227,12 @@ private slots:
 
     void onlyTheTrailingControlsTakeTaps()
     {
-        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        SettingsController::instance().switchThemeMode(ThemeMode::Dark);
         QTRY_VERIFY(item("lightModeRowLabel"));
         UiHarness::clickItem(item("lightModeRowLabel"));
         UiHarness::clickItem(item("language_zhLabel"));
         UiHarness::clickItem(item("autoModeRowLabel"));
-        QCOMPARE(SettingsController::instance().themeMode(), SettingsController::Dark);
+        QCOMPARE(SettingsController::instance().themeMode(), ThemeMode::Dark);
         QCOMPARE(LocaleSettings::instance().currentLocale(), AppLocale::en);
 
         // The radios are drawn at their most compact size.

@@ -141,7 +141,7 @@ private slots:
     {
         m_ui = std::make_unique<UiHarness>();
         m_ui->show();
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
     }
 
     void init()
@@ -266,7 +266,7 @@ private slots:
     void theAutoModeSwitchShowsTheThemeMode()
     {
         SettingsController &settings = SettingsController::instance();
-        settings.switchThemeMode(SettingsController::System);
+        settings.switchThemeMode(ThemeMode::System);
         openScreen(QStringLiteral("settings"));
         QQuickItem *autoMode = nullptr;
         QTRY_VERIFY((autoMode = item("autoModeSwitch")));
@@ -276,23 +276,23 @@ private slots:
         QVERIFY(accessible->state().checked);
 
         doAction(autoMode, QAccessibleActionInterface::toggleAction());
-        QCOMPARE(settings.themeMode(), SettingsController::Light);
+        QCOMPARE(settings.themeMode(), ThemeMode::Light);
         QVERIFY(!accessible->state().checked);
         doAction(autoMode, QAccessibleActionInterface::pressAction());
-        QCOMPARE(settings.themeMode(), SettingsController::System);
+        QCOMPARE(settings.themeMode(), ThemeMode::System);
         QVERIFY(accessible->state().checked);
 
         autoMode->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(m_ui->window(), Qt::Key_Space);
-        QCOMPARE(settings.themeMode(), SettingsController::Light);
+        QCOMPARE(settings.themeMode(), ThemeMode::Light);
         QVERIFY(!autoMode->property("checked").toBool());
 
         // After the toggles the switch still follows the mode when it changes elsewhere.
-        settings.switchThemeMode(SettingsController::System);
+        settings.switchThemeMode(ThemeMode::System);
         QVERIFY(autoMode->property("checked").toBool());
-        settings.switchThemeMode(SettingsController::Dark);
+        settings.switchThemeMode(ThemeMode::Dark);
         QVERIFY(!autoMode->property("checked").toBool());
-        settings.switchThemeMode(SettingsController::Light);
+        settings.switchThemeMode(ThemeMode::Light);
     }
 
     // Dialogs and sheets are announced by their title, in the language of the moment.
@@ -444,7 +444,7 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(QString, objectName);
 
-        SettingsController::instance().switchThemeMode(dark ? SettingsController::Dark : SettingsController::Light);
+        SettingsController::instance().switchThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
         const ThemeData theme = dark ? AppTheme::dark() : AppTheme::light();
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, theme.windowBackground);
         QQuickItem *target = m_ui->find(objectName);
@@ -461,7 +461,7 @@ private slots:
         const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
         if (!directory.isEmpty())
             m_ui->grab().save(QStringLiteral("%1/focus-%2-%3.png").arg(directory, objectName, dark ? "dark" : "light"));
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
     }
 
     void settingsRadiosAnswerSpaceAndShowWhereTheFocusIs()

@@ -50,7 +50,7 @@ private slots:
     {
         m_ui = std::make_unique<UiHarness>();
         m_ui->show();
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
         QTRY_COMPARE(AppTheme::instance().current().windowBackground, QColor(Qt::white));
     }
 

@@ -25,6 +25,12 @@ QString storedValue(const QString &path, const QString &key)
 
 QString storedMode(const QString &path) { return storedValue(path, QStringLiteral("themeMode")); }
 
+QJsonObject storedObject(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
 // The remembered settings, each changed away from its default and read back.
 enum class Setting { themeMode, saveFormat, consent };
 
@@ -32,10 +38,10 @@ void changeFromDefault(SettingsController &settings, Setting setting)
 {
     switch (setting) {
     case Setting::themeMode:
-        settings.switchThemeMode(SettingsController::Dark);
+        settings.switchThemeMode(ThemeMode::Dark);
         break;
     case Setting::saveFormat:
-        settings.switchSaveFormat(SettingsController::Jpeg);
+        settings.switchSaveFormat(SaveFormat::Jpeg);
         break;
     case Setting::consent:
         settings.answerConsent(false); // declining is an answer too
@@ -47,9 +53,9 @@ bool isDefault(const SettingsController &settings, Setting setting)
 {
     switch (setting) {
     case Setting::themeMode:
-        return settings.themeMode() == SettingsController::System;
+        return settings.themeMode() == ThemeMode::System;
     case Setting::saveFormat:
-        return settings.saveFormat() == SettingsController::Png;
+        return settings.saveFormat() == SaveFormat::Png;
     case Setting::consent:
         return !settings.consentAnswered();
     }
@@ -133,8 +139,8 @@ private slots:
         preferences.close();
 
         const SettingsController &settings = startApp();
-        QCOMPARE(settings.themeMode(), SettingsController::Light);
-        QCOMPARE(settings.saveFormat(), SettingsController::Jpeg);
+        QCOMPARE(settings.themeMode(), ThemeMode::Light);
+        QCOMPARE(settings.saveFormat(), SaveFormat::Jpeg);
         QVERIFY(settings.consentAnswered());
     }
 
@@ -152,6 +158,26 @@ private slots:
         settings.answerConsent(true); // nowhere to keep it: still not answered, no change told
         QVERIFY(!settings.consentAnswered());
         QCOMPARE(answered.count(), 0);
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        QCOMPARE(preferences.readAll(), damaged);
+    }
+
+    // A damaged preferences file is never written; a choice kept there goes to the theme
+    // file instead, as in earlier versions, so it is still remembered.
+    void damagedPreferencesKeepTheSaveFormatInTheThemeFile()
+    {
+        const QByteArray damaged("[General\nsaveFormat=png\n");
+        QFile preferences(preferencesPath());
+        QVERIFY(preferences.open(QIODevice::WriteOnly));
+        preferences.write(damaged);
+        preferences.close();
+
+        SettingsController &settings = startApp();
+        settings.switchSaveFormat(SaveFormat::Jpeg);
+        QCOMPARE(settings.saveFormat(), SaveFormat::Jpeg);
+        ThemeStorage::container().waitForWrites();
+        QCOMPARE(storedValue(ThemeStorage::container().mainFilePath(), QStringLiteral("saveFormat")),
+            QStringLiteral("jpeg"));
         QVERIFY(preferences.open(QIODevice::ReadOnly));
         QCOMPARE(preferences.readAll(), damaged);
     }
@@ -192,7 +218,7 @@ private slots:
     void firstRunIsAutomatic()
     {
         auto &controller = startApp();
-        QCOMPARE(controller.themeMode(), SettingsController::System);
+        QCOMPARE(controller.themeMode(), ThemeMode::System);
         QVERIFY(QFile::exists(QDir(m_documents.path()).filePath(QStringLiteral("Quillmar.gs"))));
     }
 
@@ -200,9 +226,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("mode");
-        QTest::newRow("dark") << QByteArray(R"({"themeMode":"dark"})") << int(SettingsController::Dark);
-        QTest::newRow("capital Dark") << QByteArray(R"({"themeMode":"Dark"})") << int(SettingsController::System);
-        QTest::newRow("not text") << QByteArray(R"({"themeMode":3})") << int(SettingsController::System);
+        QTest::newRow("dark") << QByteArray(R"({"themeMode":"dark"})") << int(ThemeMode::Dark);
+        QTest::newRow("capital Dark") << QByteArray(R"({"themeMode":"Dark"})") << int(ThemeMode::System);
+        QTest::newRow("not text") << QByteArray(R"({"themeMode":3})") << int(ThemeMode::System);
     }
     void storedTextIsReadOnFirstLookup()
     {
@@ -214,11 +240,11 @@ private slots:
 
     void aSwitchSurvivesARestartAndAutomaticIsStoredAsSystem()
     {
-        startApp().switchThemeMode(SettingsController::Light);
+        startApp().switchThemeMode(ThemeMode::Light);
         ThemeStorage::closeForTesting(); // waits for the file updates, like a process exit would
-        QCOMPARE(startApp().themeMode(), SettingsController::Light);
+        QCOMPARE(startApp().themeMode(), ThemeMode::Light);
 
-        SettingsController::instance().switchThemeMode(SettingsController::System);
+        SettingsController::instance().switchThemeMode(ThemeMode::System);
         ThemeStorage::container().waitForWrites();
         QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QStringLiteral("system"));
     }
@@ -227,9 +253,9 @@ private slots:
     {
         auto &controller = startApp();
         QSignalSpy changes(&controller, &SettingsController::themeModeChanged);
-        controller.switchThemeMode(SettingsController::Light);
-        controller.switchThemeMode(SettingsController::Dark);
-        controller.switchThemeMode(SettingsController::Dark); // no change, no signal
+        controller.switchThemeMode(ThemeMode::Light);
+        controller.switchThemeMode(ThemeMode::Dark);
+        controller.switchThemeMode(ThemeMode::Dark); // no change, no signal
         QCOMPARE(changes.count(), 2);
         ThemeStorage::container().waitForWrites();
         QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QStringLiteral("dark"));
@@ -246,10 +272,10 @@ private slots:
         backup.write(R"({"themeMode":"light"})");
         backup.close();
         SettingsController &controller = startApp();
-        QCOMPARE(controller.themeMode(), SettingsController::Light);
+        QCOMPARE(controller.themeMode(), ThemeMode::Light);
         QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QString());
 
-        controller.switchThemeMode(SettingsController::Dark);
+        controller.switchThemeMode(ThemeMode::Dark);
         ThemeStorage::container().waitForWrites();
         QCOMPARE(storedMode(ThemeStorage::container().mainFilePath()), QStringLiteral("dark"));
         QFile damaged(ThemeStorage::container().mainFilePath() + QStringLiteral(".damaged"));
@@ -262,14 +288,14 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("outputKind");
-        QTest::newRow("first run") << QByteArray("{}") << int(SettingsController::Png) << int(OutputFormat::Kind::Png);
-        QTest::newRow("jpeg") << QByteArray(R"({"saveFormat":"jpeg"})") << int(SettingsController::Jpeg)
+        QTest::newRow("first run") << QByteArray("{}") << int(SaveFormat::Png) << int(OutputFormat::Kind::Png);
+        QTest::newRow("jpeg") << QByteArray(R"({"saveFormat":"jpeg"})") << int(SaveFormat::Jpeg)
                               << int(OutputFormat::Kind::Jpeg);
-        QTest::newRow("png") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})") << int(SettingsController::Png)
+        QTest::newRow("png") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})") << int(SaveFormat::Png)
                              << int(OutputFormat::Kind::Png);
-        QTest::newRow("unknown format") << QByteArray(R"({"saveFormat":"gif"})") << int(SettingsController::Png)
+        QTest::newRow("unknown format") << QByteArray(R"({"saveFormat":"gif"})") << int(SaveFormat::Png)
                                         << int(OutputFormat::Kind::Png);
-        QTest::newRow("not text") << QByteArray(R"({"saveFormat":1})") << int(SettingsController::Png)
+        QTest::newRow("not text") << QByteArray(R"({"saveFormat":1})") << int(SaveFormat::Png)
                                   << int(OutputFormat::Kind::Png);
     }
     void storedSaveFormatIsReadOnFirstLookup()
@@ -284,33 +310,100 @@ private slots:
         QCOMPARE(controller.outputFormat().quality, kDefaultLossyQuality);
     }
 
-    // The save format is kept beside the theme mode, and neither switch disturbs the other.
+    // The save format is kept in the preferences store, the theme mode in the theme file,
+    // and neither switch disturbs the other.
     void saveFormatSurvivesARestartBesideTheThemeMode()
     {
         SettingsController &controller = startApp();
         QSignalSpy changes(&controller, &SettingsController::saveFormatChanged);
-        controller.switchThemeMode(SettingsController::Dark);
-        controller.switchSaveFormat(SettingsController::Jpeg);
-        controller.switchSaveFormat(SettingsController::Jpeg); // no change, no signal
+        controller.switchThemeMode(ThemeMode::Dark);
+        controller.switchSaveFormat(SaveFormat::Jpeg);
+        controller.switchSaveFormat(SaveFormat::Jpeg); // no change, no signal
         QCOMPARE(changes.count(), 1);
         ThemeStorage::closeForTesting();
 
         SettingsController &restarted = startApp();
-        QCOMPARE(restarted.saveFormat(), SettingsController::Jpeg);
-        QCOMPARE(restarted.themeMode(), SettingsController::Dark);
+        QCOMPARE(restarted.saveFormat(), SaveFormat::Jpeg);
+        QCOMPARE(restarted.themeMode(), ThemeMode::Dark);
 
-        restarted.switchSaveFormat(SettingsController::Png);
+        restarted.switchSaveFormat(SaveFormat::Png);
+        ThemeStorage::container().waitForWrites();
+        QCOMPARE(QSettings(preferencesPath(), QSettings::IniFormat).value(QStringLiteral("saveFormat")),
+            QVariant(QStringLiteral("png")));
+        const QString main = ThemeStorage::container().mainFilePath();
+        QCOMPARE(storedMode(main), QStringLiteral("dark"));
+        QVERIFY(!storedObject(main).contains(QStringLiteral("saveFormat")));
+        QVERIFY(!storedObject(ThemeStorage::container().backupFilePath()).contains(QStringLiteral("saveFormat")));
+    }
+
+    // Earlier versions kept the save format in the theme file. It is read from there once,
+    // moved to the preferences store, and taken out of the theme file; everything else in
+    // that file stays. A text the preferences store already holds wins over the old place.
+    void saveFormatMovesOutOfTheThemeFileOnce_data()
+    {
+        QTest::addColumn<QByteArray>("themeFile");
+        QTest::addColumn<QByteArray>("preferences");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("leftInThemeFile");
+        QTest::addColumn<QVariant>("storedPreference");
+        QTest::newRow("jpeg moves") << QByteArray(R"({"saveFormat":"jpeg","themeMode":"light"})") << QByteArray()
+                                    << int(SaveFormat::Jpeg) << false << QVariant(QStringLiteral("jpeg"));
+        QTest::newRow("png moves") << QByteArray(R"({"saveFormat":"png","themeMode":"light"})") << QByteArray()
+                                   << int(SaveFormat::Png) << false << QVariant(QStringLiteral("png"));
+        QTest::newRow("unknown text moves as it is")
+            << QByteArray(R"({"saveFormat":"gif","themeMode":"light"})") << QByteArray() << int(SaveFormat::Png)
+            << false << QVariant(QStringLiteral("gif"));
+        QTest::newRow("not text stays") << QByteArray(R"({"saveFormat":1,"themeMode":"light"})") << QByteArray()
+                                        << int(SaveFormat::Png) << true << QVariant();
+        QTest::newRow("preferences win") << QByteArray(R"({"saveFormat":"png","themeMode":"light"})")
+                                         << QByteArray("[General]\nsaveFormat=jpeg\n") << int(SaveFormat::Jpeg) << true
+                                         << QVariant(QStringLiteral("jpeg"));
+        QTest::newRow("damaged preferences: read, kept in place")
+            << QByteArray(R"({"saveFormat":"jpeg","themeMode":"light"})") << QByteArray("[General\nsaveFormat=png\n")
+            << int(SaveFormat::Jpeg) << true << QVariant();
+    }
+    void saveFormatMovesOutOfTheThemeFileOnce()
+    {
+        QFETCH(QByteArray, themeFile);
+        QFETCH(QByteArray, preferences);
+        QFETCH(int, format);
+        QFETCH(bool, leftInThemeFile);
+        QFETCH(QVariant, storedPreference);
+        writeMain(themeFile);
+        if (!preferences.isEmpty()) {
+            QFile file(preferencesPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(preferences);
+        }
+
+        SettingsController &settings = startApp();
+        QCOMPARE(int(settings.saveFormat()), format);
+        QCOMPARE(settings.themeMode(), ThemeMode::Light);
         ThemeStorage::container().waitForWrites();
         const QString main = ThemeStorage::container().mainFilePath();
-        QCOMPARE(storedValue(main, QStringLiteral("saveFormat")), QStringLiteral("png"));
-        QCOMPARE(storedMode(main), QStringLiteral("dark"));
-        QCOMPARE(storedValue(ThemeStorage::container().backupFilePath(), QStringLiteral("saveFormat")),
-            QStringLiteral("png"));
+        QCOMPARE(storedObject(main).contains(QStringLiteral("saveFormat")), leftInThemeFile);
+        QCOMPARE(storedMode(main), QStringLiteral("light"));
+        if (storedPreference.isValid()) {
+            QCOMPARE(QSettings(preferencesPath(), QSettings::IniFormat).value(QStringLiteral("saveFormat")),
+                storedPreference);
+        } else {
+            // Nothing moved: a damaged store is left byte for byte, an empty one gets no key.
+            QFile file(preferencesPath());
+            QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), preferences);
+            // QSettings keeps a file it has parsed once for the rest of the process and would
+            // not report the damage again, so a restart cannot be played here.
+            if (!preferences.isEmpty())
+                return;
+        }
+
+        // The next start reads the same choice, from wherever it now is.
+        ThemeStorage::closeForTesting();
+        QCOMPARE(int(startApp().saveFormat()), format);
     }
 
     void proFlavourUsesItsOwnContainer()
     {
-        startApp(QStringLiteral("QuillmarPro")).switchThemeMode(SettingsController::Dark);
+        startApp(QStringLiteral("QuillmarPro")).switchThemeMode(ThemeMode::Dark);
         ThemeStorage::container().waitForWrites();
         QCOMPARE(
             storedMode(QDir(m_documents.path()).filePath(QStringLiteral("QuillmarPro.gs"))), QStringLiteral("dark"));

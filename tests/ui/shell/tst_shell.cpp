@@ -46,23 +46,23 @@ private slots:
 
     void switchingTheThemeModeRepaintsTheWindow()
     {
-        SettingsController::instance().switchThemeMode(SettingsController::Dark);
+        SettingsController::instance().switchThemeMode(ThemeMode::Dark);
         QTRY_COMPARE(backgroundPixel(), QColor(Qt::black));
         QVERIFY(AppTheme::instance().isDark());
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
         QTRY_COMPARE(backgroundPixel(), QColor(Qt::white));
     }
 
     void automaticModeFollowsTheSystemWhileRunning()
     {
-        SettingsController::instance().switchThemeMode(SettingsController::System);
+        SettingsController::instance().switchThemeMode(ThemeMode::System);
         m_appearance->setDark(false);
         QVERIFY(!AppTheme::instance().isDark());
         m_appearance->setDark(true);
         QVERIFY(AppTheme::instance().isDark());
         QTRY_COMPARE(backgroundPixel(), QColor(Qt::black));
         // A fixed mode ignores the system.
-        SettingsController::instance().switchThemeMode(SettingsController::Light);
+        SettingsController::instance().switchThemeMode(ThemeMode::Light);
         m_appearance->setDark(true);
         QVERIFY(!AppTheme::instance().isDark());
         m_appearance->setDark(false);

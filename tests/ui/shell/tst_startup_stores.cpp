@@ -54,7 +54,7 @@ int runStartupProbe(int argc, char **argv)
     std::printf("home screen: %s\n", home ? "yes" : "no");
     std::printf("consent given: %s\n", SpUtil::containsKey(kLicenseBoolKey).value_or(false) ? "yes" : "no");
     std::printf("theme mode: %s\n",
-        QMetaEnum::fromType<SettingsController::Mode>().valueToKey(SettingsController::instance().themeMode()));
+        QMetaEnum::fromType<ThemeMode::Value>().valueToKey(SettingsController::instance().themeMode()));
     return 0;
 }
 

@@ -124,7 +124,7 @@ private slots:
         m_appearance = UiHarness::installFakeSystemAppearance();
         m_ui = std::make_unique<UiHarness>();
         m_ui->show();
-        SettingsController::instance().switchThemeMode(SettingsController::System);
+        SettingsController::instance().switchThemeMode(ThemeMode::System);
         showPhotos(3);
     }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Turns the per-language text files (texts/<code>.json) into the typed string trees.
 //
-//   quillmar_text_table_generator <output dir> <base.json> [<other.json>...]
+//   quillmar_text_table_generator <output dir> [--qml <QML output dir>] <base.json> [<other.json>...]
 //
 // The base language's file is the schema: its sections, keys and parameters are what every
 // other language must have, no more and no less. Anything else stops the build with the
@@ -652,6 +652,29 @@ public:
         write("translations_" + language.code + ".cpp", out.str());
     }
 
+    // The trees as QML reads them (Tr.t.homePage.save): one QObject type per section, one
+    // constant property per key, so that qmllint knows every path. The texts come from the
+    // tree's nested map (ui/i18n/translation_map.h); functions of the product's name are
+    // there already applied, functions of other parameters stay with C++ and are left out.
+    void writeQmlTree(const std::string &qmlDirectory, const std::string &baseFile) const
+    {
+        std::ostringstream header;
+        header << "// Generated from " << baseFile << " by the text table generator: edit the texts there.\n"
+               << "#pragma once\n\n#include \"ui/i18n/qml_translations_root.h\"\n\n#include <QObject>\n"
+               << "#include <QStringList>\n#include <QVariantMap>\n#include <QtQml/qqmlregistration.h>\n";
+        std::ostringstream source;
+        source << "// Generated from " << baseFile << " by the text table generator: edit the texts there.\n"
+               << "#include \"ui/i18n/translations_qml.h\"\n";
+        std::set<std::string> declared;
+        for (const Entry &entry : m_schema.root().entries) {
+            if (entry.section)
+                declareQmlSection(header, source, *entry.section, declared);
+        }
+        declareQmlClass(header, source, m_schema.root(), "QmlTranslations", "QmlTranslationsRoot");
+        write(qmlDirectory, "translations_qml.h", header.str());
+        write(qmlDirectory, "translations_qml.cpp", source.str());
+    }
+
 private:
     static std::string interfaceName(const Section &section)
     {
@@ -824,9 +847,71 @@ private:
         out << "};\n";
     }
 
-    void write(const std::string &fileName, const std::string &text) const
+    static bool reachesQml(const Entry &entry)
     {
-        const std::string path = m_outputDirectory + "/" + fileName;
+        return entry.kind != Entry::Kind::function
+            || (entry.parameters.size() == 1 && entry.parameters.front() == "appName");
+    }
+
+    static std::string qmlName(const Section &section) { return "Qml" + interfaceName(section); }
+
+    void declareQmlSection(std::ostringstream &header, std::ostringstream &source, const Section &section,
+        std::set<std::string> &declared) const
+    {
+        for (const Entry &entry : section.entries) {
+            if (entry.section)
+                declareQmlSection(header, source, *entry.section, declared);
+        }
+        if (declared.insert(qmlName(section)).second)
+            declareQmlClass(header, source, section, qmlName(section), "QObject");
+    }
+
+    void declareQmlClass(std::ostringstream &header, std::ostringstream &source, const Section &section,
+        const std::string &name, const std::string &base) const
+    {
+        std::ostringstream properties;
+        std::ostringstream members;
+        std::ostringstream initialisers;
+        for (const Entry &entry : section.entries) {
+            if (!reachesQml(entry))
+                continue;
+            const std::string key = literal(entry.key);
+            std::string type;
+            std::string value;
+            switch (entry.kind) {
+            case Entry::Kind::text:
+            case Entry::Kind::function:
+                type = "QString";
+                value = "texts.value(" + key + ").toString()";
+                break;
+            case Entry::Kind::list:
+                type = "QStringList";
+                value = "texts.value(" + key + ").toStringList()";
+                break;
+            case Entry::Kind::section:
+                type = qmlName(*entry.section) + " *";
+                value = "new " + qmlName(*entry.section) + "(texts.value(" + key + ").toMap(), this)";
+                break;
+            }
+            properties << "    Q_PROPERTY(" << type << (type.back() == '*' ? "" : " ") << entry.key << " MEMBER m_"
+                       << entry.key << " CONSTANT)\n";
+            members << "    " << type << (type.back() == '*' ? "" : " ") << "m_" << entry.key << ";\n";
+            initialisers << "\n    , m_" << entry.key << "(" << value << ")";
+        }
+        header << "\nclass " << name << " : public " << base << " {\n    Q_OBJECT\n    QML_ANONYMOUS\n"
+               << properties.str() << "\npublic:\n    " << name
+               << "(const QVariantMap &texts, QObject *parent);\n\nprivate:\n"
+               << members.str() << "};\n";
+        source << "\n"
+               << name << "::" << name << "(const QVariantMap &texts, QObject *parent)\n    : " << base << "("
+               << (base == "QObject" ? "parent" : "texts, parent") << ")" << initialisers.str() << "\n{\n}\n";
+    }
+
+    void write(const std::string &fileName, const std::string &text) const { write(m_outputDirectory, fileName, text); }
+
+    static void write(const std::string &directory, const std::string &fileName, const std::string &text)
+    {
+        const std::string path = directory + "/" + fileName;
         std::ifstream existing(path, std::ios::binary);
         if (existing) {
             std::ostringstream current;
@@ -865,10 +950,20 @@ Language readLanguage(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    const std::string usage
+        = "usage: quillmar_text_table_generator <output dir> [--qml <QML output dir>] <base.json> [<other.json>...]";
     if (argc < 3)
-        fail("usage: quillmar_text_table_generator <output dir> <base.json> [<other.json>...]");
+        fail(usage);
+    int first = 2;
+    std::string qmlDirectory;
+    if (std::string(argv[2]) == "--qml") {
+        if (argc < 5)
+            fail(usage);
+        qmlDirectory = argv[3];
+        first = 4;
+    }
     std::vector<Language> languages;
-    for (int i = 2; i < argc; ++i)
+    for (int i = first; i < argc; ++i)
         languages.push_back(readLanguage(argv[i]));
 
     const Schema schema(languages.front());
@@ -880,5 +975,7 @@ int main(int argc, char **argv)
     generator.writeSectionsSource(languages.front().fileName);
     for (size_t i = 0; i < languages.size(); ++i)
         generator.writeLanguage(languages[i], i == 0);
+    if (!qmlDirectory.empty())
+        generator.writeQmlTree(qmlDirectory, languages.front().fileName);
     return 0;
 }

@@ -84,8 +84,8 @@ Item {
                     trailing: SectionRadio {
                         objectName: "saveFormatPngRadio"
                         Accessible.name: Tr.t.homePage.saveAsPng
-                        checked: SettingsController.saveFormat === SettingsController.Png
-                        onClicked: SettingsController.switchSaveFormat(SettingsController.Png)
+                        checked: SettingsController.saveFormat === SaveFormat.Png
+                        onClicked: SettingsController.switchSaveFormat(SaveFormat.Png)
                     }
                 }
                 MineSectionModel {
@@ -94,8 +94,8 @@ Item {
                     trailing: SectionRadio {
                         objectName: "saveFormatJpegRadio"
                         Accessible.name: Tr.t.homePage.saveAsJpeg
-                        checked: SettingsController.saveFormat === SettingsController.Jpeg
-                        onClicked: SettingsController.switchSaveFormat(SettingsController.Jpeg)
+                        checked: SettingsController.saveFormat === SaveFormat.Jpeg
+                        onClicked: SettingsController.switchSaveFormat(SaveFormat.Jpeg)
                     }
                 }
             }

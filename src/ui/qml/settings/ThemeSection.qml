@@ -24,7 +24,7 @@ Column {
             trailing: SectionSwitch {
                 objectName: "autoModeSwitch"
                 Accessible.name: Tr.t.themes.system
-                on: SettingsController.themeMode === SettingsController.System
+                on: SettingsController.themeMode === ThemeMode.System
                 onChangeRequested: wanted => SettingsSheet.setAutoMode(wanted)
             }
         }
@@ -33,7 +33,7 @@ Column {
     Loader {
         objectName: "manualModeLoader"
         width: section.width
-        active: section.mode !== SettingsController.System
+        active: section.mode !== ThemeMode.System
         visible: active
         sourceComponent: MineSectionGroup {
             objectName: "manualModeGroup"
@@ -45,8 +45,8 @@ Column {
                 trailing: SectionRadio {
                     objectName: "lightModeRadio"
                     Accessible.name: Tr.t.themes.light
-                    checked: SettingsController.themeMode === SettingsController.Light
-                    onClicked: SettingsController.switchThemeMode(SettingsController.Light)
+                    checked: SettingsController.themeMode === ThemeMode.Light
+                    onClicked: SettingsController.switchThemeMode(ThemeMode.Light)
                 }
             }
             MineSectionModel {
@@ -55,8 +55,8 @@ Column {
                 trailing: SectionRadio {
                     objectName: "darkModeRadio"
                     Accessible.name: Tr.t.themes.dark
-                    checked: SettingsController.themeMode === SettingsController.Dark
-                    onClicked: SettingsController.switchThemeMode(SettingsController.Dark)
+                    checked: SettingsController.themeMode === ThemeMode.Dark
+                    onClicked: SettingsController.switchThemeMode(ThemeMode.Dark)
                 }
             }
         }
