@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes the hostile inputs of bench/hostile/run.sh into the folder given: small files
 // whose decoding or stamping would cost minutes or gigabytes if nothing bounded them.
+#include "progressive_jpeg.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -46,30 +48,9 @@ QByteArray runLengthBmp(quint32 width, quint32 height)
 // A flat grey JPEG coded with the given progressive scans.
 QByteArray jpegWithScans(int width, int height, const std::vector<jpeg_scan_info> &scans)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width), 200);
-    JSAMPROW rows[1] = { row.data() };
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    QImage flat(width, height, QImage::Format_Grayscale8);
+    flat.fill(200);
+    return progressiveGreyJpeg(flat, scans);
 }
 
 // The file with its last scan (start-of-scan marker to end-of-image) repeated.

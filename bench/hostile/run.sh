@@ -17,7 +17,7 @@ trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/in" "$WORK/out"
 
 # shellcheck disable=SC2046 # pkg-config's words are meant to split
-g++ -std=c++20 -O1 -fPIC -o "$WORK/make_hostile" "$HERE/make_hostile.cpp" $(pkg-config --cflags --libs Qt6Gui libjpeg)
+g++ -std=c++20 -O1 -fPIC -I "$HERE/../../tests/support" -o "$WORK/make_hostile" "$HERE/make_hostile.cpp" $(pkg-config --cflags --libs Qt6Gui libjpeg)
 "$WORK/make_hostile" "$WORK/in"
 python3 "$HERE/make_hostile_heif.py" "$WORK/in"
 

@@ -3,6 +3,7 @@
 #include "engine/decode/image_loader.h"
 #include "engine/decode/jpeg_data_check.h"
 #include "engine/watermark_error.h"
+#include "progressive_jpeg.h"
 #include "test_images.h"
 
 #include <QBuffer>
@@ -181,7 +182,6 @@ QByteArray tiffWithTag(QByteArray tiff, quint16 tag, quint32 value)
 // Legal however many scans there are; libjpeg's encoder checks the script.
 QByteArray jpegWithScans(const QImage &image, int bands, bool refined)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     std::vector<jpeg_scan_info> scans;
     scans.push_back({ 1, { 0 }, 0, 0, 0, 0 });
     for (int k = 1; k <= bands; ++k)
@@ -190,30 +190,7 @@ QByteArray jpegWithScans(const QImage &image, int bands, bool refined)
         scans.push_back({ 1, { 0 }, k, k, 1, 0 });
     if (bands < 63) // the coefficients left, in one scan
         scans.push_back({ 1, { 0 }, bands + 1, 63, 0, 0 });
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(grey.width());
-    info.image_height = JDIMENSION(grey.height());
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto *row = const_cast<JSAMPROW>(grey.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return progressiveGreyJpeg(image, scans);
 }
 
 // A flat picture as lossless WebP: a few hundred bytes for millions of pixels.
