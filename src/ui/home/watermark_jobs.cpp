@@ -50,9 +50,9 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
 }
 
 // Stamps every image of the list as one batch and calls `done` on the GUI thread once every
-// photo has ended, with the outcomes in list order; the overlay counts the photos as they end.
+// photo has ended, with the outcomes in list order; progress counts the photos as they end.
 void runBatch(WatermarkJobs *context, const QList<FileWrapper> &images, const StampStyle &style,
-    const BatchOutput &output, std::function<void(const QList<PhotoOutcome> &)> done)
+    const BatchOutput &output, const std::function<void(const QList<PhotoOutcome> &)> &done)
 {
     const auto total = int(images.size());
     emit context->progress(0, total);
