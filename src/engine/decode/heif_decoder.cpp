@@ -385,12 +385,10 @@ QImage decodeHeif(const QByteArray &bytes, const std::function<void(const QSize 
     options->convert_hdr_to_8bit = 1;
     options->strict_decoding = 1; // a truncated photo is an error, not a grey half
     heif_image *rawImage = nullptr;
-    const heif_error decodeError = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-        withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
-    // Owned before the error is looked at: on some broken files libheif reports an error
-    // and still hands over the image it had made.
+    check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+              withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()),
+        "decoding the photo");
     const std::unique_ptr<const heif_image, ImageDeleter> decoded(rawImage);
-    check(decodeError, "decoding the photo");
 
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
