@@ -45,16 +45,13 @@ std::optional<StyleProblem> StampStyle::validate() const
                 .arg(kMaxFontSize, 0, 'f', 0)
                 .arg(size) };
     }
-    const double gaps[] = { textGapOrDefault(), rowGapOrDefault() };
-    for (const Field field : { Field::TextGap, Field::RowGap }) {
-        const double gap = gaps[field == Field::TextGap ? 0 : 1];
-        if (!within(gap, 0.0, kMaxGap)) {
-            return StyleProblem { field,
-                QStringLiteral("Gaps must be from 0 to %1, got %2 and %3")
-                    .arg(kMaxGap, 0, 'f', 0)
-                    .arg(gaps[0])
-                    .arg(gaps[1]) };
-        }
+    const double textGap = textGapOrDefault();
+    const double rowGap = rowGapOrDefault();
+    if (!within(textGap, 0.0, kMaxGap) || !within(rowGap, 0.0, kMaxGap)) {
+        return StyleProblem {
+            within(textGap, 0.0, kMaxGap) ? Field::RowGap : Field::TextGap,
+            QStringLiteral("Gaps must be from 0 to %1, got %2 and %3").arg(kMaxGap, 0, 'f', 0).arg(textGap).arg(rowGap)
+        };
     }
     return std::nullopt;
 }

@@ -86,13 +86,19 @@ void runBatch(WatermarkJobs *context, const QList<FileWrapper> &images, const St
         [promise] { promise->finish(); });
 }
 
-// Each photo that failed, in list order, as its name and its reason.
+// A photo that failed, as its name and its reason: the log, the tile and the summary say it so.
+QString failureLine(const PhotoOutcome &outcome, const QList<FileWrapper> &images)
+{
+    return images.at(outcome.index).name + QStringLiteral(": ") + outcome.error;
+}
+
+// Each photo that failed, in list order.
 QStringList failureLines(const QList<PhotoOutcome> &outcomes, const QList<FileWrapper> &images)
 {
     QStringList lines;
     for (const PhotoOutcome &outcome : outcomes) {
         if (!outcome.ok())
-            lines << images.at(outcome.index).name + QStringLiteral(": ") + outcome.error;
+            lines << failureLine(outcome, images);
     }
     return lines;
 }
@@ -124,21 +130,21 @@ std::optional<StampStyle> WatermarkJobs::readForm()
     FormState &form = *m_state.form();
     if (!form.validate())
         return std::nullopt;
-    StampStyle params;
-    params.text = m_state.textField()->value().toString();
+    StampStyle style;
+    style.text = m_state.textField()->value().toString();
     // Before the text reaches any log line, so that no report made later can carry it.
-    rememberWatermarkText(params.text);
+    rememberWatermarkText(style.text);
     printDebugLog(
         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(form.values())).toJson(QJsonDocument::Compact)));
 
-    params.color = m_state.colorField()->value().toUInt();
-    params.opacity = m_state.opacityField()->value().toDouble();
+    style.color = m_state.colorField()->value().toUInt();
+    style.opacity = m_state.opacityField()->value().toDouble();
     // The screen has no font or spacing controls: the renderer's own defaults apply, and
     // the line says so as it always has.
-    printDebugLog(QStringLiteral("text: ") + params.text + QStringLiteral(", color: ") + QString::number(params.color)
+    printDebugLog(QStringLiteral("text: ") + style.text + QStringLiteral(", color: ") + QString::number(style.color)
         + QStringLiteral(", opacity: ") + describe(m_state.opacityField()->value())
         + QStringLiteral(", fontFamily: null, fontSize: null, textGap: null, rowGap: null"));
-    return params;
+    return style;
 }
 
 bool WatermarkJobs::passPermissionGate()
@@ -236,8 +242,7 @@ void WatermarkJobs::markFailedSources(
 {
     for (const PhotoOutcome &outcome : outcomes) {
         if (!outcome.ok() && outcome.index < keys.size())
-            m_state.images()->markFailed(
-                keys[outcome.index], images.at(outcome.index).name + QStringLiteral(": ") + outcome.error);
+            m_state.images()->markFailed(keys[outcome.index], failureLine(outcome, images));
     }
 }
 
