@@ -94,7 +94,9 @@ public:
                 m_skipReason = QStringLiteral("no FAT image could be made");
                 return;
             }
-            arguments = QStringList { QStringLiteral("-o"), QStringLiteral("rw+"), image };
+            // Single-threaded: fusefat's FAT library is not safe for concurrent calls and
+            // answers a lookup racing a create with a spurious "No such file or directory".
+            arguments = QStringList { QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("rw+"), image };
         }
         m_mountPoint = std::make_unique<QTemporaryDir>();
         QProcess mount;
