@@ -98,10 +98,6 @@ void PlatformServices::setFolderPicker(std::unique_ptr<FolderPicker> service)
 {
     services().folderPicker = std::move(service);
 }
-void PlatformServices::setAlbumSaver(std::unique_ptr<AlbumSaver> service)
-{
-    services().albumSaver = std::move(service);
-}
 void PlatformServices::setPermissionChecker(std::unique_ptr<PermissionChecker> service)
 {
     services().permissionChecker = std::move(service);

@@ -99,7 +99,6 @@ public:
 
     static void setImagePicker(std::unique_ptr<ImagePicker> service);
     static void setFolderPicker(std::unique_ptr<FolderPicker> service);
-    static void setAlbumSaver(std::unique_ptr<AlbumSaver> service);
     static void setPermissionChecker(std::unique_ptr<PermissionChecker> service);
     static void setAppSettingsOpener(std::unique_ptr<AppSettingsOpener> service);
     static void setUrlOpener(std::unique_ptr<UrlOpener> service);

@@ -21,8 +21,13 @@ const TranslationsHomePage &homeTexts() { return LocaleSettings::instance().tran
 } // namespace
 
 HomePageState::HomePageState(QObject *parent)
+    : HomePageState(JobServices::platform(), parent)
+{
+}
+
+HomePageState::HomePageState(JobServices services, QObject *parent)
     : QObject(parent)
-    , m_jobs(std::make_unique<WatermarkJobs>(*this))
+    , m_jobs(std::make_unique<WatermarkJobs>(*this, std::move(services)))
 {
     m_text = m_form.addField(QStringLiteral("text"), QString(), [](const QVariant &value) -> std::optional<QString> {
         if (StringUtil::isBlank(value.toString()))

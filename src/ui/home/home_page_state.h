@@ -27,6 +27,7 @@ class HomePageState : public QObject {
 
 public:
     explicit HomePageState(QObject *parent = nullptr);
+    explicit HomePageState(JobServices services, QObject *parent = nullptr);
     ~HomePageState() override;
 
     FormState *form() { return &m_form; }

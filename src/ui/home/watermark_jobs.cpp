@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/watermark_jobs.h"
 
-#include "base/constants/platform_family.h"
 #include "base/logger/logger.h"
 #include "core/crash/privacy_scrubber.h"
 #include "core/runtime/error_reporting.h"
@@ -11,7 +10,6 @@
 #include "engine/write/new_file_writer.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
-#include "ui/settings/settings_controller.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,8 +118,9 @@ QSize previewBound()
 }
 } // namespace
 
-WatermarkJobs::WatermarkJobs(HomePageState &state)
+WatermarkJobs::WatermarkJobs(HomePageState &state, JobServices services)
     : m_state(state)
+    , m_services(std::move(services))
 {
 }
 
@@ -149,14 +148,14 @@ std::optional<StampStyle> WatermarkJobs::readForm()
 
 bool WatermarkJobs::passPermissionGate()
 {
-    const Permissions permission = PlatformServices::permissionChecker().check();
+    const Permissions permission = m_services.permissionChecker().check();
     if (permission == Permissions::none)
         return true;
     emit permissionNeeded(permission == Permissions::photos ? Photos : Storage);
     return false;
 }
 
-void WatermarkJobs::openAppSettings() { PlatformServices::appSettingsOpener().openAppSettings(); }
+void WatermarkJobs::openAppSettings() { m_services.appSettingsOpener().openAppSettings(); }
 
 void WatermarkJobs::pickImages()
 {
@@ -171,7 +170,7 @@ void WatermarkJobs::gotoPickImages()
 {
     const int limit = ImageListModel::kMaxImages - m_state.images()->count();
     QPointer<WatermarkJobs> self(this);
-    PlatformServices::imagePicker().pickImages(limit, [self](const PickOutcome &outcome) {
+    m_services.imagePicker().pickImages(limit, [self](const PickOutcome &outcome) {
         if (!self)
             return;
         if (!outcome.error.isEmpty()) {
@@ -291,7 +290,7 @@ void WatermarkJobs::save()
     emit started();
     const QStringList keys = m_state.images()->keys();
     const QList<FileWrapper> images = m_state.images()->images();
-    const OutputFormat format = SettingsController::instance().outputFormat();
+    const OutputFormat format = m_services.outputFormat();
     runBatch(
         this, images, *form, BatchOutput::encoded(format), [this, keys, images](const QList<PhotoOutcome> &outcomes) {
             const QStringList failures = failureLines(outcomes, images);
@@ -304,13 +303,13 @@ void WatermarkJobs::save()
             auto run = std::make_shared<StoreRun>();
             for (const PhotoOutcome &outcome : outcomes)
                 run->results << *outcome.encoded;
-            if (isMobile()) {
+            if (m_services.storesInAlbum) {
                 storeNext(run);
                 return;
             }
             // The overlay stays up while the user picks the folder.
             QPointer<WatermarkJobs> self(this);
-            PlatformServices::folderPicker().pickFolder([self, run](const FolderOutcome &folder) {
+            m_services.folderPicker().pickFolder([self, run](const FolderOutcome &folder) {
                 if (!self)
                     return;
                 if (!folder.error.isEmpty()) {
@@ -346,9 +345,9 @@ void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
     ReturnWrapper result = std::exchange(run->results[run->next], ReturnWrapper {});
     runInBackground<StoreStep>(
         this,
-        [result = std::move(result), folder = run->folder] {
+        [services = m_services, result = std::move(result), folder = run->folder] {
             try {
-                return StoreStep { saveToDevice(result, folder), QString() };
+                return StoreStep { saveToDevice(services, result, folder), QString() };
             } catch (const std::exception &e) {
                 return StoreStep { false, QString::fromUtf8(e.what()) };
             }
@@ -371,10 +370,10 @@ void WatermarkJobs::endSave(int saved, int total, const QStringList &failures)
     emit saveFinished();
 }
 
-bool saveToDevice(const ReturnWrapper &result, const std::optional<QString> &folder)
+bool saveToDevice(const JobServices &services, const ReturnWrapper &result, const std::optional<QString> &folder)
 {
-    if (isMobile()) {
-        const QVariant answer = PlatformServices::albumSaver().saveImage(result.bytes, 100, result.name);
+    if (services.storesInAlbum) {
+        const QVariant answer = services.albumSaver().saveImage(result.bytes, 100, result.name);
         printDebugLog(QStringLiteral("result: ")
             + QString::fromUtf8(QJsonDocument::fromVariant(answer).toJson(QJsonDocument::Compact)));
         const QVariantMap map = answer.toMap();

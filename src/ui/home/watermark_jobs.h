@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/models/file_wrapper.h"
-#include "core/platform/platform_services.h"
 #include "engine/batch/stamp_batch.h"
+#include "ui/home/job_services.h"
 
 #include <QObject>
 #include <QStringList>
@@ -30,14 +30,14 @@ public:
     enum Permission { Photos, Storage };
     Q_ENUM(Permission)
 
-    explicit WatermarkJobs(HomePageState &state);
+    WatermarkJobs(HomePageState &state, JobServices services);
 
     void pickImages();
     void addFiles(const QList<QUrl> &urls);
     void preview();
     void save();
     // The user agreed to grant a missing permission.
-    Q_INVOKABLE static void openAppSettings();
+    Q_INVOKABLE void openAppSettings();
 
 signals:
     // A preview or save began working on the photos.
@@ -81,8 +81,9 @@ private:
         const QStringList &keys, const QList<FileWrapper> &images, const QList<PhotoOutcome> &outcomes);
 
     HomePageState &m_state;
+    const JobServices m_services;
 };
 
 // Stores one stamped image: into the chosen folder on desktops (never replacing an existing
 // file), into the album on phones. Answers whether it was stored; throws when writing failed.
-bool saveToDevice(const ReturnWrapper &result, const std::optional<QString> &folder);
+bool saveToDevice(const JobServices &services, const ReturnWrapper &result, const std::optional<QString> &folder);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/platform/platform_services.h"
+#include "ui/home/job_services.h"
 
 #include <QList>
 #include <QVariant>
@@ -58,5 +59,29 @@ public:
     {
         ++opened;
         return true;
+    }
+};
+
+// One test's set of fakes, handed to the screen's state in place of the platform's.
+struct FakeJobServices {
+    FakeImagePicker picker;
+    FakeFolderPicker folders;
+    FakeAlbumSaver album;
+    FakePermissionChecker permissions;
+    FakeAppSettingsOpener settingsOpener;
+    OutputFormat format;
+    bool phone = false;
+
+    JobServices services()
+    {
+        return JobServices {
+            .imagePicker = [this]() -> ImagePicker & { return picker; },
+            .folderPicker = [this]() -> FolderPicker & { return folders; },
+            .albumSaver = [this]() -> AlbumSaver & { return album; },
+            .permissionChecker = [this]() -> PermissionChecker & { return permissions; },
+            .appSettingsOpener = [this]() -> AppSettingsOpener & { return settingsOpener; },
+            .outputFormat = [this] { return format; },
+            .storesInAlbum = phone,
+        };
     }
 };

@@ -44,15 +44,11 @@ int runChild(int argc, char **argv)
     startup.run();
     Logger::setThreshold(LogLevel::All); // a developer's run: every diagnostic line is published
 
-    auto picker = std::make_unique<FakeImagePicker>();
-    picker->answer.files << PickedFile { photoPath(), kPhotoName };
-    PlatformServices::setImagePicker(std::move(picker));
-    auto folders = std::make_unique<FakeFolderPicker>();
-    folders->answer = { blockedFolder(), QString() };
-    PlatformServices::setFolderPicker(std::move(folders));
-    PlatformServices::setPermissionChecker(std::make_unique<FakePermissionChecker>());
+    FakeJobServices fakes;
+    fakes.picker.answer.files << PickedFile { photoPath(), kPhotoName };
+    fakes.folders.answer = { blockedFolder(), QString() };
 
-    HomePageState state;
+    HomePageState state(fakes.services());
     QSignalSpy picked(&state.jobs(), &WatermarkJobs::pickFinished);
     state.pickImages();
     if (picked.isEmpty() && !picked.wait(10000))

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "base/constants/platform_family.h"
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"
-#include "core/settings/theme_storage.h"
 #include "fakes.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/watermark_jobs.h"
-#include "ui/settings/settings_controller.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,12 +25,8 @@ class TestWatermarkJobs : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QTemporaryDir m_settingsDir;
-    FakeImagePicker *m_picker = nullptr;
-    FakeFolderPicker *m_folders = nullptr;
-    FakeAlbumSaver *m_album = nullptr;
-    FakePermissionChecker *m_permissions = nullptr;
-    FakeAppSettingsOpener *m_settingsOpener = nullptr;
+    // Made afresh for every test function.
+    std::unique_ptr<FakeJobServices> m_fakes;
     QList<ErrorDetails> m_reported;
 
     QString photo(const QString &name, QSize size = QSize(120, 80), const char *format = "PNG")
@@ -122,40 +115,20 @@ private slots:
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
         installPlatformErrorHook();
         setErrorReportObserverForTesting([this](const ErrorDetails &details) { m_reported << details; });
-        ThemeStorage::open(QStringLiteral("Quillmar"), m_settingsDir.path());
-        SettingsController::registerLazily();
     }
-
-    void cleanupTestCase() { ThemeStorage::closeForTesting(); }
 
     void init()
     {
-        setOsOverride(PlatformOs::Linux);
-        auto picker = std::make_unique<FakeImagePicker>();
-        m_picker = picker.get();
-        PlatformServices::setImagePicker(std::move(picker));
-        auto folders = std::make_unique<FakeFolderPicker>();
-        m_folders = folders.get();
-        PlatformServices::setFolderPicker(std::move(folders));
-        auto album = std::make_unique<FakeAlbumSaver>();
-        m_album = album.get();
-        PlatformServices::setAlbumSaver(std::move(album));
-        auto permissions = std::make_unique<FakePermissionChecker>();
-        m_permissions = permissions.get();
-        PlatformServices::setPermissionChecker(std::move(permissions));
-        auto opener = std::make_unique<FakeAppSettingsOpener>();
-        m_settingsOpener = opener.get();
-        PlatformServices::setAppSettingsOpener(std::move(opener));
+        m_fakes = std::make_unique<FakeJobServices>();
         m_reported.clear();
-        SettingsController::instance().switchSaveFormat(SaveFormat::Png);
     }
 
     void pickAsksForTheRoomLeftAndKeepsDuplicates()
     {
-        HomePageState state;
+        HomePageState state(m_fakes->services());
         const QString a = photo(QStringLiteral("a.png"));
-        pick(state, *m_picker, { a, a });
-        QCOMPARE(m_picker->askedLimits, QList<int> { 9 });
+        pick(state, m_fakes->picker, { a, a });
+        QCOMPARE(m_fakes->picker.askedLimits, QList<int> { 9 });
         QCOMPARE(state.images()->count(), 2);
         const QList<FileWrapper> images = state.images()->images();
         const FileWrapper &first = images[0];
@@ -165,22 +138,23 @@ private slots:
         QCOMPARE(first.bytes, second.bytes);
         QVERIFY(!first.bytes.isEmpty());
 
-        pick(state, *m_picker, { a });
-        QCOMPARE(m_picker->askedLimits.last(), 7);
+        pick(state, m_fakes->picker, { a });
+        QCOMPARE(m_fakes->picker.askedLimits.last(), 7);
     }
 
     void cancelledPickChangesNothing()
     {
-        HomePageState state;
-        pick(state, *m_picker, {});
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, {});
         QCOMPARE(state.images()->count(), 0);
         QVERIFY(m_reported.isEmpty());
     }
 
     void aReadFailureAppendsNothingAndReachesTheErrorHook()
     {
-        HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("ok.png")), m_dir.filePath(QStringLiteral("missing.png")) });
+        HomePageState state(m_fakes->services());
+        pick(
+            state, m_fakes->picker, { photo(QStringLiteral("ok.png")), m_dir.filePath(QStringLiteral("missing.png")) });
         QCOMPARE(state.images()->count(), 0);
         QTRY_COMPARE(m_reported.size(), 1);
         QVERIFY(m_reported[0].error.contains(QStringLiteral("missing.png")));
@@ -188,7 +162,7 @@ private slots:
 
     void droppedFilesFillOnlyTheRoomLeft()
     {
-        HomePageState state;
+        HomePageState state(m_fakes->services());
         const QString a = photo(QStringLiteral("drop.png"));
         QList<QUrl> urls;
         for (int i = 0; i < 12; ++i)
@@ -211,36 +185,36 @@ private slots:
     {
         QFETCH(int, permission);
         QFETCH(int, asked);
-        HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("p.png")) });
-        m_permissions->answer = static_cast<Permissions>(permission);
-        m_picker->askedLimits.clear();
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, { photo(QStringLiteral("p.png")) });
+        m_fakes->permissions.answer = static_cast<Permissions>(permission);
+        m_fakes->picker.askedLimits.clear();
         QSignalSpy needed(&state.jobs(), &WatermarkJobs::permissionNeeded);
         QSignalSpy started(&state.jobs(), &WatermarkJobs::started);
 
         state.pickImages();
-        QVERIFY(m_picker->askedLimits.isEmpty());
+        QVERIFY(m_fakes->picker.askedLimits.isEmpty());
         QCOMPARE(needed.count(), 1);
         QCOMPARE(needed.last().at(0).toInt(), asked);
 
         state.textField()->didChange(QStringLiteral("ID copy"));
         const SaveOutcome save = runSave(state);
-        QCOMPARE(m_folders->calls, 0);
+        QCOMPARE(m_fakes->folders.calls, 0);
         QCOMPARE(needed.count(), 2);
         QCOMPARE(needed.last().at(0).toInt(), asked);
         QCOMPARE(started.count(), 0);
         QCOMPARE(save.ended, 0);
         QCOMPARE(state.images()->count(), 1);
         // "Turn On" opens the app's settings page.
-        QCOMPARE(m_settingsOpener->opened, 0);
-        WatermarkJobs::openAppSettings();
-        QCOMPARE(m_settingsOpener->opened, 1);
+        QCOMPARE(m_fakes->settingsOpener.opened, 0);
+        state.jobs().openAppSettings();
+        QCOMPARE(m_fakes->settingsOpener.opened, 1);
     }
 
     void invalidFormStartsNoJob()
     {
-        HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("v.png")) });
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, { photo(QStringLiteral("v.png")) });
         QSignalSpy focus(&state, &HomePageState::textFocusRequested);
         state.textField()->didChange(QStringLiteral("   "));
         QSignalSpy started(&state.jobs(), &WatermarkJobs::started);
@@ -250,15 +224,15 @@ private slots:
         QCOMPARE(save.ended, 0);
         QCOMPARE(preview.galleries.size(), 0);
         QCOMPARE(preview.failed, 0);
-        QCOMPARE(m_folders->calls, 0);
+        QCOMPARE(m_fakes->folders.calls, 0);
         QCOMPARE(state.textField()->errorText(), QStringLiteral("Please enter text."));
         QCOMPARE(focus.count(), 2);
     }
 
     void previewOpensTheGalleryWithOnePagePerImageInOrder()
     {
-        HomePageState state;
-        pick(state, *m_picker,
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker,
             { photo(QStringLiteral("p1.png"), QSize(60, 40)), photo(QStringLiteral("p2.jpg"), QSize(40, 60), "JPG"),
                 photo(QStringLiteral("p3.png"), QSize(50, 50)) });
         state.textField()->didChange(QStringLiteral("COPY"));
@@ -282,8 +256,8 @@ private slots:
 
     void undecodableSourceFailsBothJobsQuietly()
     {
-        HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("good.png")), brokenFile(QStringLiteral("bad.jpg")) });
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, { photo(QStringLiteral("good.png")), brokenFile(QStringLiteral("bad.jpg")) });
         state.textField()->didChange(QStringLiteral("COPY"));
         const PreviewOutcome preview = runPreview(state);
         QCOMPARE(preview.started, 1);
@@ -291,20 +265,20 @@ private slots:
         QCOMPARE(preview.galleries.size(), 0);
 
         QTemporaryDir out;
-        m_folders->answer = { out.path(), QString() };
+        m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.ended, 1);
         QCOMPARE(save.saved, 0);
         QCOMPARE(save.total, 2);
         QCOMPARE(save.failures.size(), 1);
         QVERIFY2(save.failures[0].contains(QStringLiteral("bad.jpg")), qPrintable(save.failures[0]));
-        QCOMPARE(m_folders->calls, 0);
+        QCOMPARE(m_fakes->folders.calls, 0);
         QVERIFY(filesIn(out.path()).isEmpty());
     }
 
     void everySourceThatCannotBeStampedIsMarkedWithItsReason()
     {
-        HomePageState state;
+        HomePageState state(m_fakes->services());
         const QString good = photo(QStringLiteral("good.jpg"), QSize(200, 150), "JPG");
         QFile whole(good);
         QVERIFY(whole.open(QIODevice::ReadOnly));
@@ -314,10 +288,10 @@ private slots:
         QVERIFY(cutFile.open(QIODevice::WriteOnly));
         cutFile.write(jpeg.left(jpeg.size() / 3));
         cutFile.close();
-        pick(state, *m_picker, { good, brokenFile(QStringLiteral("text.jpg")), cut });
+        pick(state, m_fakes->picker, { good, brokenFile(QStringLiteral("text.jpg")), cut });
         state.textField()->didChange(QStringLiteral("COPY"));
         QTemporaryDir out;
-        m_folders->answer = { out.path(), QString() };
+        m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.saved, 0);
         QCOMPARE(save.failures.size(), 2);
@@ -342,14 +316,14 @@ private slots:
     {
         QFETCH(int, photos);
         QFETCH(QStringList, counts);
-        HomePageState state;
+        HomePageState state(m_fakes->services());
         QStringList paths;
         for (int i = 0; i < photos; ++i)
             paths << photo(QStringLiteral("count%1.png").arg(i));
-        pick(state, *m_picker, paths);
+        pick(state, m_fakes->picker, paths);
         state.textField()->didChange(QStringLiteral("COPY"));
         QTemporaryDir out;
-        m_folders->answer = { out.path(), QString() };
+        m_fakes->folders.answer = { out.path(), QString() };
         QStringList seen;
         QList<int> order; // 0: started, 1: progress, 2: ended
         const auto progress
@@ -377,12 +351,12 @@ private slots:
     // Closing the folder chooser is not a failure: the overlay goes without a message.
     void cancelledFolderPickerWritesNothingAndShowsNoFailure()
     {
-        HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("c.png")) });
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, { photo(QStringLiteral("c.png")) });
         state.textField()->didChange(QStringLiteral("COPY"));
-        m_folders->answer = { std::nullopt, QString() };
+        m_fakes->folders.answer = { std::nullopt, QString() };
         const SaveOutcome save = runSave(state);
-        QCOMPARE(m_folders->calls, 1);
+        QCOMPARE(m_fakes->folders.calls, 1);
         QCOMPARE(save.cancelled, 1);
         QCOMPARE(save.ended, 0);
         QVERIFY(m_reported.isEmpty());
@@ -392,17 +366,17 @@ private slots:
     // message counts both kinds instead of calling the whole save a failure.
     void aFailedWriteKeepsStoringAndGivesTheMixedCount()
     {
-        HomePageState state;
+        HomePageState state(m_fakes->services());
         // A legal name on Linux that the writer refuses to store, as it would not be one
         // name on every file system the folder may be shared with.
         const QString refused = QStringLiteral("back\\slash.png");
-        pick(state, *m_picker,
+        pick(state, m_fakes->picker,
             { photo(QStringLiteral("a.png")), photo(refused), photo(QStringLiteral("b.png")),
                 photo(QStringLiteral("c.png")) });
         QCOMPARE(state.images()->count(), 4);
         QTemporaryDir out;
         state.textField()->didChange(QStringLiteral("COPY"));
-        m_folders->answer = { out.path(), QString() };
+        m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.saved, 3);
         QCOMPARE(save.total, 4);
@@ -418,13 +392,13 @@ private slots:
 
     void everyWriteFailingIsAFailure()
     {
-        HomePageState state;
-        pick(state, *m_picker, { photo(QStringLiteral("a.png")), photo(QStringLiteral("b.png")) });
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, { photo(QStringLiteral("a.png")), photo(QStringLiteral("b.png")) });
         QTemporaryDir parent;
         // The chosen folder is gone by the time the photos are stored (an unplugged phone).
         const QString gone = QDir(parent.path()).filePath(QStringLiteral("unplugged"));
         state.textField()->didChange(QStringLiteral("COPY"));
-        m_folders->answer = { gone, QString() };
+        m_fakes->folders.answer = { gone, QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.saved, 0);
         QCOMPARE(save.total, 2);
@@ -434,9 +408,9 @@ private slots:
 
     void sameNamedResultsBothLandOnDisk()
     {
-        HomePageState state;
+        HomePageState state(m_fakes->services());
         const QString a = photo(QStringLiteral("passport.png"));
-        pick(state, *m_picker, { a, a });
+        pick(state, m_fakes->picker, { a, a });
         QTemporaryDir out;
         // A file of the same name is already there and must survive too.
         QFile existing(QDir(out.path()).filePath(QStringLiteral("keep.txt")));
@@ -444,7 +418,7 @@ private slots:
         existing.write("keep");
         existing.close();
         state.textField()->didChange(QStringLiteral("COPY"));
-        m_folders->answer = { out.path(), QString() };
+        m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.saved, 2);
         QCOMPARE(save.total, 2);
@@ -460,15 +434,15 @@ private slots:
     }
 
     // PNG keeps today's names, the source's extension included; JPEG is always ".jpg".
-    void saveFormatSettingDecidesNameAndContent_data()
+    void saveFormatDecidesNameAndContent_data()
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QByteArray>("sourceFormat");
-        QTest::addColumn<int>("saveFormat");
+        QTest::addColumn<OutputFormat::Kind>("saveFormat");
         QTest::addColumn<QString>("extension");
         QTest::addColumn<QByteArray>("content");
-        const int png = SaveFormat::Png;
-        const int jpeg = SaveFormat::Jpeg;
+        const auto png = OutputFormat::Kind::Png;
+        const auto jpeg = OutputFormat::Kind::Jpeg;
         QTest::newRow("png from png") << "id.png" << QByteArray("PNG") << png << ".png" << QByteArray("png");
         QTest::newRow("png from jpg") << "id.jpg" << QByteArray("JPG") << png << ".jpg" << QByteArray("png");
         QTest::newRow("png from webp") << "id.webp" << QByteArray("WEBP") << png << ".webp" << QByteArray("png");
@@ -477,19 +451,19 @@ private slots:
         QTest::newRow("jpeg from a dotted name")
             << "id.v2.bmp" << QByteArray("BMP") << jpeg << ".jpg" << QByteArray("jpeg");
     }
-    void saveFormatSettingDecidesNameAndContent()
+    void saveFormatDecidesNameAndContent()
     {
         QFETCH(QString, source);
         QFETCH(QByteArray, sourceFormat);
-        QFETCH(int, saveFormat);
+        QFETCH(OutputFormat::Kind, saveFormat);
         QFETCH(QString, extension);
         QFETCH(QByteArray, content);
-        SettingsController::instance().switchSaveFormat(SaveFormat::Value(saveFormat));
-        HomePageState state;
-        pick(state, *m_picker, { photo(source, QSize(90, 70), sourceFormat.constData()) });
+        m_fakes->format.kind = saveFormat;
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, { photo(source, QSize(90, 70), sourceFormat.constData()) });
         QTemporaryDir out;
         state.textField()->didChange(QStringLiteral("COPY"));
-        m_folders->answer = { out.path(), QString() };
+        m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.saved, 1);
         QCOMPARE(save.total, 1);
@@ -508,19 +482,19 @@ private slots:
 
     void albumRefusingOneOfFourGivesTheMixedCount()
     {
-        setOsOverride(PlatformOs::Android);
-        HomePageState state;
+        m_fakes->phone = true;
+        HomePageState state(m_fakes->services());
         const QString a = photo(QStringLiteral("m.png"));
-        pick(state, *m_picker, { a, a, a, a });
-        m_album->answers = { QVariantMap { { "isSuccess", true } }, QVariantMap { { "isSuccess", false } },
+        pick(state, m_fakes->picker, { a, a, a, a });
+        m_fakes->album.answers = { QVariantMap { { "isSuccess", true } }, QVariantMap { { "isSuccess", false } },
             QVariantMap { { "isSuccess", true } } };
         state.textField()->didChange(QStringLiteral("COPY"));
         const SaveOutcome save = runSave(state);
-        QCOMPARE(m_folders->calls, 0); // phones have no folder to pick
-        QCOMPARE(m_album->savedNames.size(), 4);
+        QCOMPARE(m_fakes->folders.calls, 0); // phones have no folder to pick
+        QCOMPARE(m_fakes->album.savedNames.size(), 4);
         QCOMPARE(save.saved, 3);
         QCOMPARE(save.total, 4);
-        QCOMPARE(save.failures, QStringList { m_album->savedNames[1] });
+        QCOMPARE(save.failures, QStringList { m_fakes->album.savedNames[1] });
     }
 
     void onlyAMapWithIsSuccessTrueCountsAsStored_data()
@@ -538,14 +512,17 @@ private slots:
     {
         QFETCH(QVariant, answer);
         QFETCH(bool, stored);
-        setOsOverride(PlatformOs::IOS);
-        m_album->answers = { answer };
-        QCOMPARE(saveToDevice(ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt), stored);
+        m_fakes->phone = true;
+        m_fakes->album.answers = { answer };
+        QCOMPARE(saveToDevice(
+                     m_fakes->services(), ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt),
+            stored);
     }
 
     void desktopWithoutAFolderStoresNothing()
     {
-        QVERIFY(!saveToDevice(ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt));
+        QVERIFY(!saveToDevice(
+            m_fakes->services(), ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt));
     }
 };
 
