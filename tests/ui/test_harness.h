@@ -9,6 +9,7 @@
 #include "ui/shell/app_navigator.h"
 
 #include <QColor>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,9 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+
+#include <algorithm>
 
 // A system appearance the test switches by hand.
 class FakeSystemAppearance final : public SystemAppearance {
@@ -107,16 +111,36 @@ public:
 
     QImage grab() const { return window()->grabWindow(); }
 
-    // Waits until two grabs in a row agree: fades, slides and decodes have ended.
+    // Waits until fades, slides and decodes have ended: no popup is opening or closing, no
+    // picture is still loading, and two grabs in a row agree. Grabs alone can agree in the
+    // middle of a fade, and before a decode on a worker has ended.
     void waitUntilStill() const
     {
+        QTRY_VERIFY_WITH_TIMEOUT(!anythingMoving(window()->contentItem()), 15000);
         QImage last = grab();
         QTRY_VERIFY([&] {
             QImage next = grab();
-            const bool still = next == last;
+            const bool still = next == last && !anythingMoving(window()->contentItem());
             last = std::move(next);
             return still;
         }());
+    }
+
+    static bool anythingMoving(QQuickItem *item)
+    {
+        constexpr int kLoading = 2; // QQuickImageBase::Loading
+        // A picture decoding for a hidden item counts too: it is often the next one shown.
+        if (item->inherits("QQuickImageBase") && item->property("status").toInt() == kLoading)
+            return true;
+        // A popup's item is the child of the popup object, which knows its transitions.
+        if (item->isVisible() && item->inherits("QQuickPopupItem") && !item->parent()->property("opened").toBool())
+            return true;
+        // A scroll bar shows while the view scrolls, then waits and fades out.
+        if ((item->inherits("QQuickScrollBar") || item->inherits("QQuickScrollIndicator"))
+            && (item->property("active").toBool() || (item->opacity() > 0 && item->opacity() < 1)))
+            return true;
+        const auto children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [](QQuickItem *child) { return anythingMoving(child); });
     }
 
     // The next press counts as a new click. QTest stamps pointer events from its own clock,

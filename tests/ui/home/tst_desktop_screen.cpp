@@ -104,11 +104,16 @@ private:
         QTRY_VERIFY(!scroller->property("moving").toBool());
     }
 
-    void saveShot(const QString &name)
+    enum class Moment { Settled, AsItIs };
+    // Settled: once every transition has ended, so that two runs give the same picture. As
+    // it is: for a passing state, such as a page still loading.
+    void saveShot(const QString &name, Moment moment = Moment::Settled)
     {
         const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
         if (directory.isEmpty())
             return;
+        if (moment == Moment::Settled)
+            m_ui->waitUntilStill();
         m_ui->grab().save(
             QStringLiteral("%1/%2-x%3.png").arg(directory, name, QString::number(m_ui->window()->devicePixelRatio())));
     }
@@ -459,7 +464,7 @@ private slots:
                 sawLoading = true;
                 QVERIFY(item(QStringLiteral("galleryPageBusy"))->isVisible());
                 if (!shot && item(QStringLiteral("routeContent"))->parentItem()->parentItem()->opacity() == 1.0) {
-                    saveShot(QStringLiteral("gallery-loading"));
+                    saveShot(QStringLiteral("gallery-loading"), Moment::AsItIs);
                     shot = true;
                 }
             }

@@ -459,8 +459,10 @@ private slots:
         QVERIFY(tabTo(target));
         QTRY_VERIFY(near(m_ui->grab().pixelColor(onRing), theme.focusRing));
         const QString directory = qEnvironmentVariable("QUILLMAR_SCREENSHOT_DIR");
-        if (!directory.isEmpty())
+        if (!directory.isEmpty()) {
+            m_ui->waitUntilStill();
             m_ui->grab().save(QStringLiteral("%1/focus-%2-%3.png").arg(directory, objectName, dark ? "dark" : "light"));
+        }
         SettingsController::instance().switchThemeMode(ThemeMode::Light);
     }
 
