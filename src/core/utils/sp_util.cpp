@@ -16,6 +16,17 @@
 namespace {
 QMutex g_lock; // held only while the store opens
 std::atomic<SpUtil *> g_instance { nullptr };
+// Why the store's file could not be loaded, once it could not (guarded by g_lock). Qt keeps
+// a file it has parsed for the rest of the process, also one it failed to load, and gives
+// a later QSettings on it that copy with no error: a retry would publish a store holding
+// none of the user's values, whose first write would replace their file.
+QString g_loadFailure;
+
+std::runtime_error loadFailure(const QString &reason)
+{
+    g_loadFailure = reason;
+    return std::runtime_error(reason.toStdString());
+}
 
 // A preferences file holds a handful of keys.
 constexpr qint64 kMaxPreferencesFileBytes = kMebibyte;
@@ -52,6 +63,8 @@ SpUtil &SpUtil::getInstance()
     QMutexLocker lock(&g_lock);
     if (SpUtil *existing = g_instance.load(std::memory_order_acquire))
         return *existing;
+    if (!g_loadFailure.isEmpty())
+        throw std::runtime_error(g_loadFailure.toStdString());
     auto created = std::unique_ptr<SpUtil>(new SpUtil);
     created->init();
     g_instance.store(created.release(), std::memory_order_release);
@@ -69,9 +82,9 @@ void SpUtil::init()
     case QSettings::NoError:
         return;
     case QSettings::AccessError:
-        throw std::runtime_error(("the preferences file cannot be read: " + m_store->fileName()).toStdString());
+        throw loadFailure(QStringLiteral("the preferences file cannot be read: ") + m_store->fileName());
     case QSettings::FormatError:
-        throw std::runtime_error(("the preferences file is malformed: " + m_store->fileName()).toStdString());
+        throw loadFailure(QStringLiteral("the preferences file is malformed: ") + m_store->fileName());
     }
     throw std::runtime_error("the preferences store could not be opened");
 }
@@ -123,4 +136,5 @@ void SpUtil::resetForTesting()
 {
     QMutexLocker lock(&g_lock);
     delete g_instance.exchange(nullptr);
+    g_loadFailure.clear();
 }

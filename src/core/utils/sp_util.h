@@ -16,8 +16,10 @@ public:
     using StoreFactory = std::function<std::unique_ptr<QSettings>()>;
 
     // Opens the store on the first call; concurrent first calls open it exactly once.
-    // Throws when the store cannot be opened, cannot be read or is malformed (nothing is
-    // published, so the user's file is never written over; a later call retries).
+    // Throws when the store cannot be opened, cannot be read or is malformed; nothing is
+    // published, so the user's file is never written over. A later call retries a store
+    // that could not be opened; one whose file could not be loaded stays refused for the
+    // process.
     static SpUtil &getInstance();
 
     // Without an opened store: no answer / nothing stored. A key whose value cannot be

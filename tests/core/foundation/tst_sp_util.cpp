@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/utils/sp_util.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -84,6 +85,27 @@ private slots:
         SpUtil::getInstance();
         QCOMPARE(m_opens.load(), 2);
         QVERIFY(SpUtil::containsKey(kLicenseBoolKey).has_value());
+    }
+
+    // A file that could not be loaded stays refused: the store Qt would hand a retry holds
+    // none of its values, and writing through it would replace the user's file.
+    void aFileThatCouldNotBeLoadedIsNotRetried()
+    {
+        const QByteArray damaged("[General\nLICENSE_BOOL_KEY=true\nsaveFormat=jpeg\n");
+        {
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        useCountingStore(0);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, SpUtil::getInstance());
+            QVERIFY(!SpUtil::putBool(kLicenseBoolKey, false).has_value());
+        }
+        QCOMPARE(m_opens.load(), 1);
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
     }
 };
 
