@@ -9,54 +9,13 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
 namespace {
-// What the output keeps of one stamped photo, into `outcome`; throws when it fails.
-void finish(QImage &&stamped, const QString &name, const BatchOutput &output, PhotoOutcome &outcome)
-{
-    if (output.kind == BatchOutput::Kind::Picture) {
-        outcome.picture = fitWithin(stamped, output.pictureBound);
-        return;
-    }
-    std::optional<ReturnWrapper> encoded = encodeStamped(stamped, name, output.format);
-    stamped = QImage(); // the raster is no longer needed while the file is written
-    if (!encoded)
-        throw WatermarkError(QStringLiteral("the encoder produced no data"));
-    if (output.kind == BatchOutput::Kind::Encoded) {
-        outcome.encoded = std::move(encoded);
-        return;
-    }
-    const NewFileResult written = writeNewFile(output.folder, encoded->name, encoded->bytes);
-    if (!written.ok())
-        throw WatermarkError(written.error);
-    outcome.storedPath = written.path;
-}
-
-PhotoOutcome stampOne(int index, const BatchPhoto &photo, const StampStyle &style, const BatchOutput &output)
-{
-    PhotoOutcome outcome;
-    outcome.index = index;
-    try {
-        FileReadResult read = photo.read();
-        if (!read.ok()) {
-            outcome.error = read.error;
-            return outcome;
-        }
-        WatermarkParams params;
-        static_cast<StampStyle &>(params) = style;
-        params.bytes = std::move(read.bytes);
-        params.name = photo.name;
-        finish(stampWatermark(params), photo.name, output, outcome);
-    } catch (const std::exception &error) {
-        outcome.error = QString::fromUtf8(error.what());
-    }
-    return outcome;
-}
-
 // Shared by the workers of one batch; the last one to end reports the end.
 struct BatchRun {
     QList<BatchPhoto> photos;
@@ -67,7 +26,89 @@ struct BatchRun {
     std::atomic<int> next { 0 };
     std::atomic<int> workersLeft { 0 };
     QMutex reporting;
+    // Delivery goes in list order: a photo's result is handed over once every photo
+    // before it has ended, whichever way.
+    QMutex turnLock;
+    QWaitCondition turnChanged;
+    QList<bool> ended;
+    int turn = 0; // the first photo that has not ended
+
+    bool stopped() const { return output.stopped && output.stopped(); }
+    void waitForTurn(int index)
+    {
+        const QMutexLocker lock(&turnLock);
+        while (turn != index)
+            turnChanged.wait(&turnLock);
+    }
+    void markEnded(int index)
+    {
+        const QMutexLocker lock(&turnLock);
+        ended[index] = true;
+        while (turn < ended.size() && ended[turn])
+            ++turn;
+        turnChanged.wakeAll();
+    }
 };
+
+// The batch no longer wants a photo's result.
+struct Dropped { };
+
+// What the output keeps of one stamped photo, into `outcome`; throws when it fails.
+void finish(QImage &&stamped, int index, const QString &name, BatchRun &run, PhotoOutcome &outcome)
+{
+    const BatchOutput &output = run.output;
+    if (output.kind == BatchOutput::Kind::Picture) {
+        outcome.picture = fitWithin(stamped, output.pictureBound);
+        return;
+    }
+    if (run.stopped())
+        throw Dropped {};
+    std::optional<ReturnWrapper> encoded = encodeStamped(stamped, name, output.format);
+    stamped = QImage(); // the raster is no longer needed while the file is written
+    if (!encoded)
+        throw WatermarkError(QStringLiteral("the encoder produced no data"));
+    outcome.resultName = encoded->name;
+    if (output.kind == BatchOutput::Kind::Delivered) {
+        run.waitForTurn(index);
+        outcome.storedPath = output.deliver(std::move(*encoded));
+        return;
+    }
+    const NewFileResult written = writeNewFile(output.folder, encoded->name, encoded->bytes);
+    if (!written.ok())
+        throw WatermarkError(written.error);
+    outcome.storedPath = written.path;
+}
+
+// One photo's outcome; nothing when the batch stopped wanting it.
+std::optional<PhotoOutcome> stampOne(int index, BatchRun &run)
+{
+    const BatchPhoto &photo = run.photos.at(index);
+    PhotoOutcome outcome;
+    outcome.index = index;
+    try {
+        if (run.stopped())
+            return std::nullopt;
+        FileReadResult read = photo.read();
+        if (!read.ok()) {
+            outcome.error = read.error;
+            return outcome;
+        }
+        WatermarkParams params;
+        static_cast<StampStyle &>(params) = run.style;
+        params.bytes = std::move(read.bytes);
+        params.name = photo.name;
+        finish(stampWatermark(params), index, photo.name, run, outcome);
+    } catch (const Dropped &) {
+        return std::nullopt;
+    } catch (const std::exception &error) {
+        // A delivery given up because the batch stopped is no failure of the photo's.
+        if (run.stopped())
+            return std::nullopt;
+        outcome.error = QString::fromUtf8(error.what());
+        outcome.storedPath.clear();
+    }
+    return outcome;
+}
 } // namespace
 
 BatchPhoto BatchPhoto::fromBytes(const QString &name, const QByteArray &bytes)
@@ -80,6 +121,7 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
 {
     auto run = std::make_shared<BatchRun>();
     run->photos = photos;
+    run->ended = QList<bool>(photos.size(), false);
     run->style = style;
     run->output = output;
     run->onEach = std::move(onEach);
@@ -90,9 +132,12 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
     for (int worker = 0; worker < count; ++worker) {
         workPool().start([run, total] {
             for (int index; (index = run->next.fetch_add(1)) < total;) {
-                PhotoOutcome outcome = stampOne(index, run->photos.at(index), run->style, run->output);
+                std::optional<PhotoOutcome> outcome = stampOne(index, *run);
+                run->markEnded(index);
+                if (!outcome || run->stopped())
+                    continue;
                 const QMutexLocker lock(&run->reporting);
-                run->onEach(std::move(outcome));
+                run->onEach(std::move(*outcome));
             }
             if (run->workersLeft.fetch_sub(1) == 1)
                 run->onEnd();

@@ -29,31 +29,46 @@ struct BatchPhoto {
 struct BatchOutput {
     enum class Kind {
         Picture, // kept as pixels, fitted within `pictureBound` (for a preview)
-        Encoded, // encoded in `format` and kept as bytes (stored later by the caller)
+        Delivered, // encoded in `format` and handed to `deliver`, one photo at a time in list order
         Stored, // encoded in `format` and written as a new file in `folder`
     };
-    Kind kind = Kind::Encoded;
+    // Takes one encoded result where it belongs, on a worker; answers where it went, and
+    // throws when it could not be taken. It may wait (for a folder the user is still
+    // choosing): the workers that wait with it hold one encoded result each, no more.
+    using Deliver = std::function<QString(ReturnWrapper &&)>;
+
+    Kind kind = Kind::Delivered;
     QSize pictureBound;
     OutputFormat format;
     QString folder;
+    Deliver deliver;
+    // Asked before each photo is read and again before it is encoded: once it answers
+    // true, the batch's results are no longer wanted, and the photos not yet done are
+    // dropped unreported.
+    std::function<bool()> stopped;
 
-    static BatchOutput pictures(const QSize &bound) { return { Kind::Picture, bound, {}, {} }; }
-    static BatchOutput encoded(const OutputFormat &format) { return { Kind::Encoded, {}, format, {} }; }
+    static BatchOutput pictures(const QSize &bound) { return { Kind::Picture, bound, {}, {}, {}, {} }; }
+    static BatchOutput deliveredTo(Deliver deliver, const OutputFormat &format, std::function<bool()> stopped = {})
+    {
+        return { Kind::Delivered, {}, format, {}, std::move(deliver), std::move(stopped) };
+    }
     static BatchOutput storedIn(const QString &folder, const OutputFormat &format)
     {
-        return { Kind::Stored, {}, format, folder };
+        return { Kind::Stored, {}, format, folder, {}, {} };
     }
 };
 
 // How one photo of a batch ended. Exactly one of these holds: `error` is not empty (the
-// photo could not be read, decoded, stamped, encoded or written, or the encoder gave no
-// bytes), or the output's result is there: `picture`, `encoded` or `storedPath`.
+// photo could not be read, decoded, stamped, encoded, delivered or written, or the
+// encoder gave no bytes), or the output's result is there: `picture`, or `storedPath`
+// (where the file was written, or where `deliver` says it went).
 struct PhotoOutcome {
     int index = 0; // in the batch's list
     QString error;
     QImage picture;
-    std::optional<ReturnWrapper> encoded;
     QString storedPath;
+    // The name the result was encoded under, once it was; also when storing it failed.
+    QString resultName;
 
     bool ok() const { return error.isEmpty(); }
 };

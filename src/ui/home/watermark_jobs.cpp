@@ -7,6 +7,7 @@
 #include "engine/batch/stamp_batch.h"
 #include "engine/concurrency/background_work.h"
 #include "engine/io/bounded_file_reader.h"
+#include "engine/watermark_error.h"
 #include "engine/write/new_file_writer.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
@@ -85,9 +86,11 @@ void runBatch(WatermarkJobs *context, const QList<FileWrapper> &images, const St
 }
 
 // A photo that failed, as its name and its reason: the log, the tile and the summary say it so.
+// A result that was made but could not be stored goes by the name it was to be stored under.
 QString failureLine(const PhotoOutcome &outcome, const QList<FileWrapper> &images)
 {
-    return images.at(outcome.index).name + QStringLiteral(": ") + outcome.error;
+    const QString name = outcome.resultName.isEmpty() ? images.at(outcome.index).name : outcome.resultName;
+    return name + QStringLiteral(": ") + outcome.error;
 }
 
 // Each photo that failed, in list order.
@@ -100,12 +103,6 @@ QStringList failureLines(const QList<PhotoOutcome> &outcomes, const QList<FileWr
     }
     return lines;
 }
-
-// The outcome of storing one result: whether it was stored, or why storing failed.
-struct StoreStep {
-    bool stored = false;
-    QString error;
-};
 
 // The gallery shows the stamped pixels at the size of the largest screen edge, so that
 // fitting, and a first zoom step, stay sharp without keeping full-size rasters.
@@ -122,6 +119,13 @@ WatermarkJobs::WatermarkJobs(HomePageState &state, JobServices services)
     : m_state(state)
     , m_services(std::move(services))
 {
+}
+
+WatermarkJobs::~WatermarkJobs()
+{
+    // Workers waiting for a folder would wait for ever once nobody can choose one.
+    if (const auto run = m_openSave.lock())
+        run->destination->abandon();
 }
 
 std::optional<StampStyle> WatermarkJobs::readForm()
@@ -290,83 +294,84 @@ void WatermarkJobs::save()
     emit started();
     const QStringList keys = m_state.images()->keys();
     const QList<FileWrapper> images = m_state.images()->images();
-    const OutputFormat format = m_services.outputFormat();
-    runBatch(
-        this, images, *form, BatchOutput::encoded(format), [this, keys, images](const QList<PhotoOutcome> &outcomes) {
-            const QStringList failures = failureLines(outcomes, images);
-            if (!failures.isEmpty()) {
-                printErrorLog(failures.first(), QString());
-                markFailedSources(keys, images, outcomes);
-                endSave(0, int(outcomes.size()), failures);
-                return;
-            }
-            auto run = std::make_shared<StoreRun>();
-            for (const PhotoOutcome &outcome : outcomes)
-                run->results << *outcome.encoded;
-            if (m_services.storesInAlbum) {
-                storeNext(run);
-                return;
-            }
-            // The overlay stays up while the user picks the folder.
-            QPointer<WatermarkJobs> self(this);
-            m_services.folderPicker().pickFolder([self, run](const FolderOutcome &folder) {
-                if (!self)
-                    return;
-                if (!folder.error.isEmpty()) {
-                    printErrorLog(folder.error, QString());
-                    self->endSave(0, int(run->results.size()), { folder.error });
-                    return;
-                }
-                // Closing the folder chooser is the user changing their mind, not a failed
-                // save: the overlay goes away with no message and nothing is written.
-                if (!folder.folder) {
-                    emit self->saveCancelled();
-                    returnFreedMemoryToTheSystem();
-                    emit self->saveFinished();
-                    return;
-                }
-                run->folder = folder.folder;
-                self->storeNext(run);
-            });
-        });
-}
-
-void WatermarkJobs::storeNext(const std::shared_ptr<StoreRun> &run)
-{
-    const int total = int(run->results.size());
-    emit progress(run->next, total);
-    if (run->next == total) {
-        endSave(run->saved, total, run->failures);
+    // The photos are stamped while the user picks the folder: the chooser opens at once,
+    // and each result waits for the choice and is stored as soon as it is made, so a save
+    // holds the results of the photos under way, never all of them.
+    auto run = std::make_shared<SaveRun>();
+    run->total = int(images.size());
+    m_openSave = run;
+    const JobServices services = m_services;
+    const auto destination = run->destination;
+    const BatchOutput output = BatchOutput::deliveredTo(
+        [services, destination](ReturnWrapper &&result) {
+            const auto choice = destination->wait();
+            if (!choice)
+                throw WatermarkError(QStringLiteral("the save was cancelled"));
+            if (!saveToDevice(services, result, *choice))
+                throw WatermarkError(QStringLiteral("the photo album did not take it"));
+            return result.name;
+        },
+        m_services.outputFormat(), [destination] { return destination->abandoned(); });
+    runBatch(this, images, *form, output, [this, run, keys, images](const QList<PhotoOutcome> &outcomes) {
+        run->failures = failureLines(outcomes, images);
+        for (const QString &failure : std::as_const(run->failures))
+            printErrorLog(failure, QString());
+        run->saved = int(std::ranges::count_if(outcomes, &PhotoOutcome::ok));
+        run->batchEnded = true;
+        // Only what keeps a photo from being stamped is the photo's own fault and shows on
+        // its tile; a write that failed is the folder's.
+        QList<PhotoOutcome> notStamped;
+        std::copy_if(outcomes.cbegin(), outcomes.cend(), std::back_inserter(notStamped),
+            [](const PhotoOutcome &outcome) { return !outcome.ok() && outcome.resultName.isEmpty(); });
+        markFailedSources(keys, images, notStamped);
+        endSaveOnceDecided(run);
+    });
+    if (m_services.storesInAlbum) {
+        destination->choose(std::nullopt);
+        run->folderDecided = true;
+        endSaveOnceDecided(run);
         return;
     }
-    // One after the other, in list order. A failing write costs only its own photo: the
-    // others are still tried, and the summary counts what reached the disk.
-    const QString name = run->results[run->next].name;
-    ReturnWrapper result = std::exchange(run->results[run->next], ReturnWrapper {});
-    runInBackground<StoreStep>(
-        this,
-        [services = m_services, result = std::move(result), folder = run->folder] {
-            try {
-                return StoreStep { saveToDevice(services, result, folder), QString() };
-            } catch (const std::exception &e) {
-                return StoreStep { false, QString::fromUtf8(e.what()) };
-            }
-        },
-        [this, run, name](const StoreStep &step) {
-            if (!step.error.isEmpty())
-                printErrorLog(step.error, QString());
-            if (!step.stored)
-                run->failures << (step.error.isEmpty() ? name : name + QStringLiteral(": ") + step.error);
-            run->saved += step.stored ? 1 : 0;
-            ++run->next;
-            storeNext(run);
-        });
+    QPointer<WatermarkJobs> self(this);
+    m_services.folderPicker().pickFolder([self, run](const FolderOutcome &folder) {
+        if (!self)
+            return;
+        if (!folder.error.isEmpty()) {
+            printErrorLog(folder.error, QString());
+            run->destination->abandon();
+            self->endSave(*run, 0, { folder.error });
+            return;
+        }
+        // Closing the folder chooser is the user changing their mind, not a failed save:
+        // the stamping stops, the overlay goes away with no message and nothing is written.
+        if (!folder.folder) {
+            run->destination->abandon();
+            run->told = true;
+            emit self->saveCancelled();
+            returnFreedMemoryToTheSystem();
+            emit self->saveFinished();
+            return;
+        }
+        run->destination->choose(folder.folder);
+        run->folderDecided = true;
+        self->endSaveOnceDecided(run);
+    });
 }
 
-void WatermarkJobs::endSave(int saved, int total, const QStringList &failures)
+void WatermarkJobs::endSaveOnceDecided(const std::shared_ptr<SaveRun> &run)
 {
+    // Photos that all failed before the folder was chosen end the batch early; the chooser
+    // is still open then, and the save ends with the user's answer.
+    if (run->batchEnded && run->folderDecided)
+        endSave(*run, run->saved, run->failures);
+}
+
+void WatermarkJobs::endSave(SaveRun &run, int saved, const QStringList &failures)
+{
+    if (std::exchange(run.told, true))
+        return;
     returnFreedMemoryToTheSystem();
-    emit saveEnded(saved, total, failures);
+    emit saveEnded(saved, run.total, failures);
     emit saveFinished();
 }
 

@@ -4,6 +4,7 @@
 #include "core/models/file_wrapper.h"
 #include "engine/batch/stamp_batch.h"
 #include "ui/home/job_services.h"
+#include "ui/home/save_destination.h"
 
 #include <QObject>
 #include <QStringList>
@@ -31,6 +32,7 @@ public:
     Q_ENUM(Permission)
 
     WatermarkJobs(HomePageState &state, JobServices services);
+    ~WatermarkJobs() override;
 
     void pickImages();
     void addFiles(const QList<QUrl> &urls);
@@ -66,22 +68,26 @@ private:
     bool passPermissionGate();
     void gotoPickImages();
     void appendFiles(const QList<PickedFile> &files);
-    // The encoded results of one save, stored one after the other; each is dropped once stored.
-    struct StoreRun {
-        QList<ReturnWrapper> results;
-        std::optional<QString> folder;
-        int next = 0;
+    // One save under way. It ends, once, when every photo has ended and the user has
+    // chosen where they go; or at once when the chooser was closed or failed.
+    struct SaveRun {
+        std::shared_ptr<SaveDestination> destination = std::make_shared<SaveDestination>();
+        int total = 0;
+        bool batchEnded = false;
+        bool folderDecided = false;
+        bool told = false; // the screen has been told how it ended
         int saved = 0;
         QStringList failures;
     };
-    void storeNext(const std::shared_ptr<StoreRun> &run);
-    void endSave(int saved, int total, const QStringList &failures);
+    void endSaveOnceDecided(const std::shared_ptr<SaveRun> &run);
+    void endSave(SaveRun &run, int saved, const QStringList &failures);
     // Every source a job could not stamp shows why on its tile.
     void markFailedSources(
         const QStringList &keys, const QList<FileWrapper> &images, const QList<PhotoOutcome> &outcomes);
 
     HomePageState &m_state;
     const JobServices m_services;
+    std::weak_ptr<SaveRun> m_openSave;
 };
 
 // Stores one stamped image: into the chosen folder on desktops (never replacing an existing

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/batch/stamp_batch.h"
+#include "engine/watermark_error.h"
 #include "test_images.h"
 
 #include <QDir>
@@ -38,13 +39,30 @@ QList<PhotoOutcome> run(
     return outcomes;
 }
 
-BatchOutput outputOf(Kind kind, const QString &folder)
+// Results handed over by a batch, in the order they came.
+struct DeliveredResults {
+    QMutex lock;
+    QList<ReturnWrapper> results;
+
+    BatchOutput output(std::function<bool()> stopped = {})
+    {
+        return BatchOutput::deliveredTo(
+            [this](ReturnWrapper &&result) {
+                const QMutexLocker locked(&lock);
+                results << result;
+                return result.name;
+            },
+            {}, std::move(stopped));
+    }
+};
+
+BatchOutput outputOf(Kind kind, const QString &folder, DeliveredResults &delivered)
 {
     switch (kind) {
     case Kind::Picture:
         return BatchOutput::pictures(QSize(50, 50));
-    case Kind::Encoded:
-        return BatchOutput::encoded({});
+    case Kind::Delivered:
+        return delivered.output();
     case Kind::Stored:
         break;
     }
@@ -54,7 +72,7 @@ BatchOutput outputOf(Kind kind, const QString &folder)
 // How many results of each output kind the outcome carries.
 int resultsIn(const PhotoOutcome &outcome)
 {
-    return int(!outcome.picture.isNull()) + int(outcome.encoded.has_value()) + int(!outcome.storedPath.isEmpty());
+    return int(!outcome.picture.isNull()) + int(!outcome.storedPath.isEmpty());
 }
 } // namespace
 
@@ -68,7 +86,7 @@ private slots:
     {
         QTest::addColumn<int>("kindValue");
         QTest::newRow("pictures for a preview") << int(Kind::Picture);
-        QTest::newRow("encoded and kept") << int(Kind::Encoded);
+        QTest::newRow("encoded and handed over") << int(Kind::Delivered);
         QTest::newRow("stored in a folder") << int(Kind::Stored);
     }
     void everyPhotoEndsWithItsResultOrItsReason()
@@ -85,7 +103,8 @@ private slots:
                     return FileReadResult { FileReadStatus::Missing, {}, QStringLiteral("No such file") };
                 } },
         };
-        const QList<PhotoOutcome> outcomes = run(photos, style(), outputOf(kind, folder.path()));
+        DeliveredResults delivered;
+        const QList<PhotoOutcome> outcomes = run(photos, style(), outputOf(kind, folder.path(), delivered));
 
         for (int index = 0; index < outcomes.size(); ++index) {
             QCOMPARE(outcomes[index].index, index);
@@ -103,9 +122,11 @@ private slots:
         case Kind::Picture:
             QCOMPARE(outcomes[0].picture.size(), QSize(50, 33));
             break;
-        case Kind::Encoded:
-            QCOMPARE(outcomes[0].encoded->bytes, encodeStamped(stamped, QStringLiteral("id.png"))->bytes);
-            QVERIFY(outcomes[0].encoded->name.startsWith(QStringLiteral("id_")));
+        case Kind::Delivered:
+            QCOMPARE(delivered.results.size(), 1);
+            QCOMPARE(delivered.results[0].bytes, encodeStamped(stamped, QStringLiteral("id.png"))->bytes);
+            QVERIFY(delivered.results[0].name.startsWith(QStringLiteral("id_")));
+            QCOMPARE(outcomes[0].storedPath, delivered.results[0].name);
             break;
         case Kind::Stored: {
             QFile stored(outcomes[0].storedPath);
@@ -128,7 +149,8 @@ private slots:
         const auto problem = blank.validate();
         QVERIFY(problem);
         QCOMPARE(problem->field, StyleProblem::Field::Text);
-        for (const PhotoOutcome &outcome : run(photos, blank, BatchOutput::encoded({})))
+        DeliveredResults delivered;
+        for (const PhotoOutcome &outcome : run(photos, blank, delivered.output()))
             QCOMPARE(outcome.error, problem->message);
     }
 
@@ -201,6 +223,62 @@ private slots:
         QCOMPARE(seen, expected);
         QTest::qWait(20);
         QCOMPARE(ends.load(), 1);
+    }
+
+    // Results are handed over in list order, whichever photo is done first, and a
+    // delivery that fails costs only its own photo, named by the result it was to store.
+    void deliversInListOrderAndAFailedDeliveryCostsItsPhoto()
+    {
+        // The first photos are the largest, so that later ones are stamped first.
+        QList<BatchPhoto> photos;
+        for (int i = 0; i < 5; ++i)
+            photos << BatchPhoto::fromBytes(QStringLiteral("p%1.png").arg(i), photo(600 - i * 110, 400));
+        QStringList order;
+        const BatchOutput output = BatchOutput::deliveredTo(
+            [&order](ReturnWrapper &&result) {
+                order << result.name.left(2); // one at a time: no lock needed
+                QThread::msleep(order.size() == 1 ? 60 : 0);
+                if (order.size() == 3)
+                    throw WatermarkError(QStringLiteral("disk full"));
+                return result.name;
+            },
+            {});
+        const QList<PhotoOutcome> outcomes = run(photos, style(), output, 3);
+        QCOMPARE(order, (QStringList { "p0", "p1", "p2", "p3", "p4" }));
+        for (int index = 0; index < outcomes.size(); ++index)
+            QCOMPARE(outcomes[index].ok(), index != 2);
+        QCOMPARE(outcomes[2].error, QStringLiteral("disk full"));
+        QVERIFY(outcomes[2].resultName.startsWith(QStringLiteral("p2_")));
+    }
+
+    // Once the results are no longer wanted, no photo is read any more, a photo under way
+    // is not handed over, and nothing after the stop is reported.
+    void aStoppedBatchReadsAndReportsNoMore()
+    {
+        std::atomic<bool> stop { false };
+        std::atomic<int> reads { 0 };
+        QList<BatchPhoto> photos;
+        const QByteArray bytes = photo(200, 150);
+        for (int i = 0; i < 8; ++i) {
+            photos << BatchPhoto { QStringLiteral("p%1.png").arg(i), [&, i] {
+                                      ++reads;
+                                      if (i == 2)
+                                          stop = true;
+                                      return FileReadResult { FileReadStatus::Ok, bytes, {} };
+                                  } };
+        }
+        DeliveredResults delivered;
+        QList<int> reported;
+        runStampBatch(photos, style(), delivered.output([&stop] { return stop.load(); }), 2,
+            [&reported](PhotoOutcome &&outcome) { reported << outcome.index; });
+        // Photo 2 stopped the batch while being read; at most the other worker's photo
+        // had been read beside it.
+        QVERIFY2(reads.load() <= 4, qPrintable(QString::number(reads.load())));
+        for (const ReturnWrapper &result : delivered.results)
+            QVERIFY2(result.name.startsWith(QStringLiteral("p0_")) || result.name.startsWith(QStringLiteral("p1_")),
+                qPrintable(result.name));
+        for (int index : reported)
+            QVERIFY(index < 2);
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <utility>
+
 // Platform services the job tests drive by hand.
 
 class FakeImagePicker final : public ImagePicker {
@@ -24,11 +26,20 @@ class FakeFolderPicker final : public FolderPicker {
 public:
     FolderOutcome answer;
     int calls = 0;
+    // Keeps the chooser open until answerNow(), as a user still looking for the folder.
+    bool holdOpen = false;
     void pickFolder(std::function<void(const FolderOutcome &)> done) override
     {
         ++calls;
-        done(answer);
+        if (holdOpen)
+            m_open = std::move(done);
+        else
+            done(answer);
     }
+    void answerNow(const FolderOutcome &outcome) { std::exchange(m_open, {})(outcome); }
+
+private:
+    std::function<void(const FolderOutcome &)> m_open;
 };
 
 class FakeAlbumSaver final : public AlbumSaver {

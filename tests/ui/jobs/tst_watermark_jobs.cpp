@@ -2,6 +2,9 @@
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/app_config.h"
 #include "core/runtime/error_reporting.h"
+#include "engine/batch/stamp_batch.h"
+#include "engine/concurrency/background_work.h"
+#include "engine/stamp/qm_color.h"
 #include "fakes.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
@@ -17,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 // The preview, save and pick jobs against fake platform services; no window is needed:
 // the jobs talk to the services, and tell the screen how they went through their signals.
@@ -104,6 +108,12 @@ private:
         for (const QList<QVariant> &arguments : ready)
             outcome.galleries << arguments.at(0).value<QList<QUrl>>();
         return outcome;
+    }
+
+    static QByteArray contentOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QStringList filesIn(const QString &directory) { return QDir(directory).entryList(QDir::Files, QDir::Name); }
@@ -254,7 +264,8 @@ private slots:
         }
     }
 
-    void undecodableSourceFailsBothJobsQuietly()
+    // The preview needs every photo; a save stores every photo that can be stamped.
+    void undecodableSourceFailsThePreviewAndOnlyItsOwnSave()
     {
         HomePageState state(m_fakes->services());
         pick(state, m_fakes->picker, { photo(QStringLiteral("good.png")), brokenFile(QStringLiteral("bad.jpg")) });
@@ -268,12 +279,13 @@ private slots:
         m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
         QCOMPARE(save.ended, 1);
-        QCOMPARE(save.saved, 0);
+        QCOMPARE(save.saved, 1);
         QCOMPARE(save.total, 2);
         QCOMPARE(save.failures.size(), 1);
-        QVERIFY2(save.failures[0].contains(QStringLiteral("bad.jpg")), qPrintable(save.failures[0]));
-        QCOMPARE(m_fakes->folders.calls, 0);
-        QVERIFY(filesIn(out.path()).isEmpty());
+        QVERIFY2(save.failures[0].startsWith(QStringLiteral("bad.jpg: ")), qPrintable(save.failures[0]));
+        QCOMPARE(m_fakes->folders.calls, 1);
+        QCOMPARE(filesIn(out.path()).size(), 1);
+        QVERIFY(filesIn(out.path()).first().startsWith(QStringLiteral("good_")));
     }
 
     void everySourceThatCannotBeStampedIsMarkedWithItsReason()
@@ -293,7 +305,7 @@ private slots:
         QTemporaryDir out;
         m_fakes->folders.answer = { out.path(), QString() };
         const SaveOutcome save = runSave(state);
-        QCOMPARE(save.saved, 0);
+        QCOMPARE(save.saved, 1);
         QCOMPARE(save.failures.size(), 2);
 
         const ImageListModel &images = *state.images();
@@ -302,17 +314,17 @@ private slots:
         QVERIFY(reason(0).isEmpty());
         QVERIFY2(reason(1).contains(QStringLiteral("text.jpg")), qPrintable(reason(1)));
         QVERIFY2(reason(2).contains(QStringLiteral("cut.jpg")), qPrintable(reason(2)));
-        QVERIFY(filesIn(out.path()).isEmpty());
+        QCOMPARE(filesIn(out.path()).size(), 1);
     }
 
-    void progressCountsThePhotosWhileStampingAndWhileStoring_data()
+    void progressCountsThePhotosAsTheyAreStored_data()
     {
         QTest::addColumn<int>("photos");
         QTest::addColumn<QStringList>("counts");
-        QTest::newRow("three") << 3 << QStringList { "0/3", "1/3", "2/3", "3/3", "0/3", "1/3", "2/3", "3/3" };
-        QTest::newRow("one") << 1 << QStringList { "0/1", "1/1", "0/1", "1/1" };
+        QTest::newRow("three") << 3 << QStringList { "0/3", "1/3", "2/3", "3/3" };
+        QTest::newRow("one") << 1 << QStringList { "0/1", "1/1" };
     }
-    void progressCountsThePhotosWhileStampingAndWhileStoring()
+    void progressCountsThePhotosAsTheyAreStored()
     {
         QFETCH(int, photos);
         QFETCH(QStringList, counts);
@@ -360,6 +372,85 @@ private slots:
         QCOMPARE(save.cancelled, 1);
         QCOMPARE(save.ended, 0);
         QVERIFY(m_reported.isEmpty());
+    }
+
+    // The chooser opens as the save starts; the photos are stamped behind it, and stored,
+    // in list order and as the command line would write them, once the folder is known.
+    void theFolderChooserOpensAtOnceAndTheResultsWaitForIt()
+    {
+        HomePageState state(m_fakes->services());
+        QStringList paths;
+        for (int i = 0; i < 3; ++i)
+            paths << photo(QStringLiteral("w%1.png").arg(i), QSize(300 + 40 * i, 200));
+        pick(state, m_fakes->picker, paths);
+        state.textField()->didChange(QStringLiteral("COPY"));
+        QTemporaryDir out;
+        m_fakes->folders.holdOpen = true;
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::saveFinished);
+        QSignalSpy ended(&state.jobs(), &WatermarkJobs::saveEnded);
+        state.save();
+        QCOMPARE(m_fakes->folders.calls, 1);
+        // Long enough for every photo to be stamped: none may be stored, or the save end,
+        // before the folder is known.
+        QTest::qWait(400);
+        QCOMPARE(done.count(), 0);
+        m_fakes->folders.answerNow({ out.path(), QString() });
+        QVERIFY(done.count() == 1 || done.wait(20000));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.last().at(0).toInt(), 3);
+
+        StampStyle style;
+        style.text = QStringLiteral("COPY");
+        style.color = kDefaultColor;
+        style.opacity = 1.0;
+        const QStringList written = filesIn(out.path());
+        QCOMPARE(written.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            WatermarkParams params;
+            static_cast<StampStyle &>(params) = style;
+            params.bytes = contentOf(paths[i]);
+            params.name = QFileInfo(paths[i]).fileName();
+            QVERIFY(written[i].startsWith(QStringLiteral("w%1_").arg(i)));
+            QCOMPARE(contentOf(QDir(out.path()).filePath(written[i])), addWatermarkV2(params)->bytes);
+        }
+    }
+
+    // Closing the chooser stops the stamping behind it; so does the screen going away
+    // while it is open. Neither leaves work running, and a later save is whole.
+    void closingTheChooserStopsTheStamping()
+    {
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths << photo(QStringLiteral("s%1.png").arg(i), QSize(1200, 900));
+        {
+            HomePageState going(m_fakes->services());
+            pick(going, m_fakes->picker, paths);
+            going.textField()->didChange(QStringLiteral("COPY"));
+            m_fakes->folders.holdOpen = true;
+            going.save();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(workPool().activeThreadCount(), 0, 20000);
+
+        HomePageState state(m_fakes->services());
+        pick(state, m_fakes->picker, paths);
+        state.textField()->didChange(QStringLiteral("COPY"));
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::saveFinished);
+        QSignalSpy cancelled(&state.jobs(), &WatermarkJobs::saveCancelled);
+        QSignalSpy ended(&state.jobs(), &WatermarkJobs::saveEnded);
+        state.save();
+        m_fakes->folders.answerNow({ std::nullopt, QString() });
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(done.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(workPool().activeThreadCount(), 0, 20000);
+        QCOMPARE(ended.count(), 0);
+
+        QTemporaryDir out;
+        m_fakes->folders.holdOpen = false;
+        m_fakes->folders.answer = { out.path(), QString() };
+        const SaveOutcome save = runSave(state);
+        QCOMPARE(save.saved, 6);
+        QCOMPARE(filesIn(out.path()).size(), 6);
+        QCOMPARE(cancelled.count(), 1);
     }
 
     // A write that fails costs only its own photo: the later ones are still stored, and the
@@ -494,7 +585,8 @@ private slots:
         QCOMPARE(m_fakes->album.savedNames.size(), 4);
         QCOMPARE(save.saved, 3);
         QCOMPARE(save.total, 4);
-        QCOMPARE(save.failures, QStringList { m_fakes->album.savedNames[1] });
+        QCOMPARE(save.failures,
+            QStringList { m_fakes->album.savedNames[1] + QStringLiteral(": the photo album did not take it") });
     }
 
     void onlyAMapWithIsSuccessTrueCountsAsStored_data()
