@@ -2,9 +2,9 @@
 #include "startup/app_command_line.h"
 
 #include "base/runtime/app_manager.h"
-#include "base/utils/help_option.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/decode/heif_decoder.h"
+#include "texts/command_line_help.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/watermark_jobs.h"
@@ -25,14 +25,6 @@ constexpr auto kProgram = "quillmar";
 constexpr int kUsageError = 2;
 
 AppCommandLine usageError(const QString &message) { return { AppCommandLine::Action::UsageError, message, {} }; }
-
-// Without an application object the parser cannot know the program's name.
-QString withUsageLine(QString helpText)
-{
-    const qsizetype firstLineEnd = helpText.indexOf(QLatin1Char('\n'));
-    return helpText.replace(
-        0, firstLineEnd, QStringLiteral("Usage: %1 [options] [FILE...]").arg(QLatin1String(kProgram)));
-}
 
 // File managers pass paths for %F, but some launchers hand over file:// URLs.
 QString absolutePathOf(const QString &argument)
@@ -72,25 +64,21 @@ QString whyNotAPhoto(const QString &path)
 }
 } // namespace
 
-AppCommandLine parseAppCommandLine(const QStringList &arguments)
+AppCommandLine parseAppCommandLine(const QStringList &arguments, const CommandLineTexts &texts)
 {
+    const QCommandLineOption help = helpOption(texts);
+    const QCommandLineOption version = versionOption(texts);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Stamps a text over photos as rows of repeated copies along each photo's diagonal, to keep the photos from "
-        "being reused for another purpose. The photos given are selected as if picked in the app, in order, up to "
-        "nine. Everything happens on this computer: nothing is uploaded."));
-    const QCommandLineOption help = helpOption();
-    parser.addOption(help);
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP, TIFF, HEIC or AVIF)."),
-        QStringLiteral("[FILE...]"));
+    parser.addOptions({ help, version });
 
     if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(help))
-        return { AppCommandLine::Action::Help, withUsageLine(parser.helpText()), {} };
-    if (parser.isSet(versionOption)) {
+        return usageError(parseErrorText(parser, texts));
+    if (parser.isSet(help)) {
+        const HelpScreen screen { QLatin1String(kProgram), texts.appDescription, { help, version },
+            QStringLiteral("FILE"), QStringLiteral("[FILE...]"), texts.appFilesArgument };
+        return { AppCommandLine::Action::Help, helpText(screen, texts), {} };
+    }
+    if (parser.isSet(version)) {
         initApp();
         const QString line = QStringLiteral("%1 %2").arg(QLatin1String(kProgram), appVersion());
         return { AppCommandLine::Action::Version, line, {} };
@@ -111,7 +99,7 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-int answerWithoutWindow(const AppCommandLine &commandLine)
+int answerWithoutWindow(const AppCommandLine &commandLine, const CommandLineTexts &texts)
 {
     switch (commandLine.action) {
     case AppCommandLine::Action::Help:
@@ -125,7 +113,7 @@ int answerWithoutWindow(const AppCommandLine &commandLine)
         break;
     }
     printOnStandardError(commandLine.message);
-    printLine(stderr, QStringLiteral("Try '%1 --help' for more information.").arg(QLatin1String(kProgram)));
+    printLine(stderr, texts.tryHelp.arg(QLatin1String(kProgram)));
     return kUsageError;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "texts/command_line_texts.h"
+
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -17,17 +19,17 @@ struct AppCommandLine {
     QStringList files; // for Run: absolute paths in argument order
 };
 
-// Parses the program's arguments (the first one is the program itself). Needs no
-// application object, so that --help and --version answer without a display and before
-// any store is opened.
-AppCommandLine parseAppCommandLine(const QStringList &arguments);
+// Parses the program's arguments (the first one is the program itself); the help and the
+// usage errors are in the language of `texts`. Needs no application object, so that --help
+// and --version answer without a display and before any store is opened.
+AppCommandLine parseAppCommandLine(const QStringList &arguments, const CommandLineTexts &texts);
 
 // The arguments as the process received them, decoded like Qt decodes them.
 QStringList argumentsOf(int argc, char **argv);
 
 // Prints the help text, the version line or the usage error and gives the exit status
 // (0, or 2 for a usage error). Only for actions other than Run.
-int answerWithoutWindow(const AppCommandLine &commandLine);
+int answerWithoutWindow(const AppCommandLine &commandLine, const CommandLineTexts &texts);
 
 // The files of a command line split into those that become selected photos (in order,
 // within `room`) and one message per file left out. Of the files left out, those that are
