@@ -296,6 +296,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("output folder under a file") << "under a file"
                                                     << "Not a directory";
+        QTest::newRow("output folder of a name too long") << "long name"
+                                                          << "File name too long";
         QTest::newRow("output folder in a read-only folder") << "read-only"
                                                              << "Permission denied";
     }
@@ -307,6 +309,8 @@ private slots:
         QString folder;
         if (where == QLatin1String("under a file")) {
             folder = photo + QStringLiteral("/stamped");
+        } else if (where == QLatin1String("long name")) {
+            folder = m_dir.filePath(QString(300, QLatin1Char('a')));
         } else {
             if (::geteuid() == 0)
                 QSKIP("the superuser writes into read-only folders");
