@@ -393,8 +393,8 @@ private slots:
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()).remove(m_qtNoise), err);
     }
 
-    // No line of the English help is left in a translated one but blank lines: every
-    // description is translated, and the option lines carry them.
+    // No line of the English help is left in a translated one: every description is
+    // translated, and the option lines carry them.
     void translatedHelpKeepsNoEnglishLine_data()
     {
         QTest::addColumn<QString>("lang");
@@ -408,8 +408,10 @@ private slots:
         const QStringList translated = stamp({ "--help" }, lang).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(english.size() > 20);
         QVERIFY(translated.size() > 20);
+        // A line of names alone ("AVIF).") may be the same in every language.
+        const QRegularExpression words(QStringLiteral("[A-Za-z]+[^A-Za-z]+[A-Za-z]+[^A-Za-z]+[A-Za-z]+"));
         for (const QString &line : translated)
-            QVERIFY2(!english.contains(line), qPrintable(line));
+            QVERIFY2(!english.contains(line) || !words.match(line).hasMatch(), qPrintable(line));
         // The names scripts and completions rely on are still there.
         for (const char *name : { "--text <TEXT>", "--color <COLOR>", "--out <DIR>", "--format <FORMAT>", "Grey" })
             QVERIFY2(translated.join(QLatin1Char('\n')).contains(QLatin1String(name)), name);

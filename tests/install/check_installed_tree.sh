@@ -148,7 +148,8 @@ for program in quillmar quillmar-stamp; do
 done
 
 # --help in Italian and Chinese (LANG decides once LC_ALL is empty): the usage line and the
-# headings translated, and no line of the English help left but those of names alone.
+# headings translated, and no line of the English help left (those of three words or more:
+# a line may hold only names, such as "AVIF).", the same in every language).
 for program in quillmar quillmar-stamp; do
     english=$(HOME="$work/nohome" "$prefix/bin/$program" --help) || fail "$program --help exited with $?"
     for language in "it_IT.UTF-8|Uso: $program [opzioni]|Opzioni:|Argomenti:" \
@@ -159,7 +160,7 @@ for program in quillmar quillmar-stamp; do
         [[ $translated == "$usage "* ]] || fail "$program --help in $lang begins '$(head -n1 <<<"$translated")'"
         grep -qxF -- "$options" <<<"$translated" || fail "$program --help in $lang has no '$options' heading"
         grep -qxF -- "$arguments" <<<"$translated" || fail "$program --help in $lang has no '$arguments' heading"
-        if left=$(grep -xF -f <(grep -v '^$' <<<"$english") <<<"$translated"); then
+        if left=$(grep -xF -f <(grep -E '[A-Za-z]+[^A-Za-z]+[A-Za-z]+[^A-Za-z]+[A-Za-z]+' <<<"$english") <<<"$translated"); then
             fail "$program --help in $lang keeps English lines: $left"
         fi
         # Option names stay as they are, for scripts and completions.
