@@ -2,6 +2,7 @@
 #include "startup/app_command_line.h"
 
 #include "base/runtime/app_manager.h"
+#include "core/i18n/locale_settings.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/decode/heif_decoder.h"
 #include "texts/command_line_help.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr auto kProgram = "quillmar";
@@ -49,18 +51,18 @@ QByteArray fileHeader(const QString &path)
 }
 
 // Only the header is read: the whole file is read once, by the same reader as a pick.
-QString whyNotAPhoto(const QString &path)
+std::optional<FileRefusal> whyNotAPhoto(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("no such file");
+        return FileRefusal::Missing;
     if (!info.isFile())
-        return QStringLiteral("not a regular file");
+        return FileRefusal::NotRegular;
     if (!info.isReadable())
-        return QStringLiteral("permission denied");
+        return FileRefusal::NotReadable;
     if (!QImageReader(path).canRead() && !isHeif(fileHeader(path)))
-        return QStringLiteral("not an image this app can open");
-    return {};
+        return FileRefusal::NotImage;
+    return std::nullopt;
 }
 } // namespace
 
@@ -126,37 +128,60 @@ CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)
 {
     CommandLineFiles sorted;
     for (const QString &path : files) {
-        if (const QString reason = whyNotAPhoto(path); !reason.isEmpty()) {
-            sorted.refused << QStringLiteral("%1: %2").arg(path, reason);
-            sorted.unusable << qMakePair(path, reason);
-        } else if (sorted.photos.size() >= room) {
-            sorted.refused << QStringLiteral("%1: left out, at most %2 photos can be selected")
-                                  .arg(path)
-                                  .arg(ImageListModel::kMaxImages);
-        } else {
+        if (const std::optional<FileRefusal> why = whyNotAPhoto(path))
+            sorted.refused.append({ path, *why });
+        else if (sorted.photos.size() >= room)
+            sorted.refused.append({ path, FileRefusal::NoRoom });
+        else
             sorted.photos << QUrl::fromLocalFile(path);
-        }
     }
     return sorted;
 }
 
-void addCommandLineFiles(
-    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem)
+QString refusalReason(FileRefusal why, const CommandLineTexts &texts)
+{
+    switch (why) {
+    case FileRefusal::Missing:
+        return texts.fileMissing;
+    case FileRefusal::NotRegular:
+        return texts.fileNotRegular;
+    case FileRefusal::NotReadable:
+        return texts.fileNotReadable;
+    case FileRefusal::NotImage:
+        return texts.fileNotImage;
+    case FileRefusal::NoRoom:
+        break;
+    }
+    return texts.fileLeftOut.arg(ImageListModel::kMaxImages);
+}
+
+QString refusalLine(const RefusedFile &file, const CommandLineTexts &texts)
+{
+    return QStringLiteral("%1: %2").arg(file.path, refusalReason(file.why, texts));
+}
+
+void addCommandLineFiles(HomePageState &home, const QStringList &files, const CommandLineTexts &printed,
+    const std::function<void(const QString &)> &printProblem)
 {
     const CommandLineFiles sorted = sortCommandLineFiles(files, ImageListModel::kMaxImages - home.images()->count());
-    for (const QString &problem : sorted.refused) {
-        printProblem(problem);
-        reportUncaughtError(problem, QString());
+    QList<RefusedFile> unusable;
+    for (const RefusedFile &file : sorted.refused) {
+        printProblem(refusalLine(file, printed));
+        // Error reports are read by the developers, in English.
+        reportUncaughtError(refusalLine(file, commandLineTexts(AppLocale::en)), QString());
+        if (file.why != FileRefusal::NoRoom)
+            unusable.append(file);
     }
     const int room = ImageListModel::kMaxImages - home.images()->count() - int(sorted.photos.size());
-    const QList<QPair<QString, QString>> shown = sorted.unusable.mid(0, std::max(0, room));
+    const QList<RefusedFile> shown = unusable.mid(0, std::max(0, room));
     QPointer<HomePageState> target(&home);
     const auto showUnusable = [target, shown] {
         if (!target)
             return;
-        for (const auto &[path, reason] : shown) {
-            target->images()->append({ FileWrapper { path, QByteArray(), QFileInfo(path).fileName() } });
-            target->images()->markFailed(target->images()->keys().constLast(), reason);
+        const CommandLineTexts &texts = commandLineTexts(LocaleSettings::instance().currentLocale());
+        for (const RefusedFile &file : shown) {
+            target->images()->append({ FileWrapper { file.path, QByteArray(), QFileInfo(file.path).fileName() } });
+            target->images()->markFailed(target->images()->keys().constLast(), refusalReason(file.why, texts));
         }
     };
     if (sorted.photos.isEmpty()) {

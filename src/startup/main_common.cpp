@@ -140,9 +140,11 @@ int runMainApp(int argc, char **argv, Flavor flavor)
     StartupSequence startup({ flavor, {}, true });
     startup.run();
     if (HomePageState *home = findHomePageState(*startup.engine())) {
-        addCommandLineFiles(*home, commandLine.files, printOnStandardError);
-        QObject::connect(&instance, &SingleInstance::filesReceived, home,
-            [home](const QStringList &files) { addCommandLineFiles(*home, files, printOnStandardError); });
+        addCommandLineFiles(*home, commandLine.files, texts, printOnStandardError);
+        QObject::connect(
+            &instance, &SingleInstance::filesReceived, home, [home, printed = &texts](const QStringList &files) {
+                addCommandLineFiles(*home, files, *printed, printOnStandardError);
+            });
     } else if (!commandLine.files.isEmpty())
         reportUncaughtError(QStringLiteral("no home screen to add the command line's files to"), QString());
     if (auto *window = qobject_cast<QWindow *>(startup.engine()->rootObjects().value(0)))

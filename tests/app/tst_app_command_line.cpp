@@ -231,7 +231,10 @@ private slots:
         QStringList refusalLines;
         for (const QString &refusal : refusals)
             refusalLines << m_dir.filePath(refusal);
-        QCOMPARE(sorted.refused, refusalLines);
+        QStringList sortedRefusals;
+        for (const RefusedFile &file : sorted.refused)
+            sortedRefusals << refusalLine(file, commandLineTexts(AppLocale::en));
+        QCOMPARE(sortedRefusals, refusalLines);
     }
 
     // Two photos, a text file and a missing file on the command line: two thumbnails, in
@@ -252,8 +255,9 @@ private slots:
         const QString text = textFile(QStringLiteral("readme.txt"));
         const QString first = photo(QStringLiteral("first.jpg"), Qt::darkRed);
         const QString missing = m_dir.filePath(QStringLiteral("gone.png"));
-        addCommandLineFiles(
-            *home, { second, text, missing, first }, [&printed](const QString &line) { printed << line; });
+        // Printed in the terminal's language (Italian here), shown in the app's, reported in English.
+        addCommandLineFiles(*home, { second, text, missing, first }, commandLineTexts(AppLocale::it),
+            [&printed](const QString &line) { printed << line; });
 
         QTRY_COMPARE(home->images()->count(), 4);
         const QStringList expected { second, first };
@@ -273,8 +277,10 @@ private slots:
             QCOMPARE(tile->property("errorText").toString(), unusable.at(index).second);
             QVERIFY(UiHarness::findIn(tile, QStringLiteral("thumbnailError"))->isVisible());
         }
+        QCOMPARE(printed,
+            (QStringList { text + QStringLiteral(": non è un'immagine che questa app sa aprire"),
+                missing + QStringLiteral(": file inesistente") }));
         const QString refusal = text + QStringLiteral(": not an image this app can open");
-        QCOMPARE(printed, (QStringList { refusal, missing + QStringLiteral(": no such file") }));
         // Reports are started without waiting for them, like every uncaught error's.
         QTRY_VERIFY2(reported.contains(refusal), qPrintable(reported.join(QLatin1Char('\n'))));
     }
