@@ -146,7 +146,7 @@ QString parseErrorText(const QCommandLineParser &parser, const CommandLineTexts 
         return texts.unknownOptions.arg(unknown.join(QStringLiteral(", ")));
     // The other two failures name the argument between quotes; the parser's own English
     // sentence tells which failure it was.
-    const QString error = parser.errorText();
+    QString error = parser.errorText();
     const qsizetype open = error.indexOf(QLatin1Char('\''));
     const qsizetype close = error.lastIndexOf(QLatin1Char('\''));
     if (open >= 0 && close > open) {
