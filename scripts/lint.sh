@@ -8,16 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Our own headers, generated ones too, are included by their path from src/, which names the
-# library they belong to ("base/...", "engine/...", "core/...", "ui/...", "startup/...", "cli/...").
+# library they belong to ("base/...", "texts/...", "engine/...", "core/...", "ui/...", "startup/...",
+# "cli/...").
 if unrooted=$(git grep -nE '^\s*#\s*include "' -- 'src/*.h' 'src/*.cpp' \
-        | grep -vE '#\s*include "(base|engine|core|ui|startup|cli)/|\.moc"'); then
+        | grep -vE '#\s*include "(base|texts|engine|core|ui|startup|cli)/|\.moc"'); then
     echo "$unrooted"
     echo "include our headers by their path from src/ (see docs/architecture.md, Layers)"
     exit 1
 fi
 
-# The libraries point down only: the engine uses nothing of the app, the base nothing above it.
-for rule in 'src/engine:(core|ui|startup|cli)' 'src/base:(engine|core|ui|startup|cli)'; do
+# The libraries point down only: the engine uses nothing of the app, the base nothing above it,
+# the texts nothing of ours at all (the command-line tool links them beside the engine).
+for rule in 'src/engine:(core|ui|startup|cli)' 'src/base:(texts|engine|core|ui|startup|cli)' \
+    'src/texts:(base|engine|core|ui|startup|cli)'; do
     if upward=$(git grep -nE "^\s*#\s*include \"${rule#*:}/" -- "${rule%%:*}"); then
         echo "$upward"
         echo "${rule%%:*} includes a library above it (see docs/architecture.md, Layers)"

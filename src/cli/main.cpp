@@ -4,6 +4,7 @@
 #include "cli/stamp_options.h"
 #include "cli/stamp_runner.h"
 #include "cli/terminal_text.h"
+#include "texts/message_locale.h"
 
 #include <QGuiApplication>
 
@@ -54,7 +55,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(qtArgumentCount, argv);
     initApp();
 
-    const ParsedCommandLine parsed = parseCommandLine(arguments);
+    // Messages follow the environment's language, as every other tool in the shell does.
+    const CommandLineTexts &texts = commandLineTexts(messageLocaleFromEnvironment());
+    const ParsedCommandLine parsed = parseCommandLine(arguments, texts);
     switch (parsed.action) {
     case ParsedCommandLine::Action::Help: {
         const QByteArray help = parsed.message.toUtf8();
@@ -66,10 +69,10 @@ int main(int argc, char *argv[])
         return printLine(stdout, QStringLiteral("quillmar-stamp %1").arg(appVersion())) ? 0 : 1;
     case ParsedCommandLine::Action::UsageError:
         printLine(stderr, QStringLiteral("quillmar-stamp: %1").arg(parsed.message));
-        printLine(stderr, QStringLiteral("Try 'quillmar-stamp --help' for more information."));
+        printLine(stderr, texts.tryHelp.arg(QStringLiteral("quillmar-stamp")));
         return kUsageError;
     case ParsedCommandLine::Action::Run:
         break;
     }
-    return runStamp(parsed.options, [](const QString &line) { printLine(stderr, line); });
+    return runStamp(parsed.options, texts, [](const QString &line) { printLine(stderr, line); });
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/stamp_options.h"
 
-#include "base/utils/help_option.h"
+#include "texts/command_line_help.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QThread>
@@ -43,16 +44,16 @@ QString paletteNames()
 }
 
 // The values an option of the style takes, in the words of its usage error.
-QString allowedRange(StyleProblem::Field field)
+QString allowedRange(StyleProblem::Field field, const CommandLineTexts &texts)
 {
     switch (field) {
     case StyleProblem::Field::Opacity:
-        return QStringLiteral("a number from 0 to 1");
+        return texts.rangeOpacity;
     case StyleProblem::Field::FontSize:
-        return QStringLiteral("a positive number of pixels up to %1").arg(kMaxFontSize, 0, 'f', 0);
+        return texts.rangeFontSize.arg(kMaxFontSize, 0, 'f', 0);
     case StyleProblem::Field::TextGap:
     case StyleProblem::Field::RowGap:
-        return QStringLiteral("a non-negative number of pixels up to %1").arg(kMaxGap, 0, 'f', 0);
+        return texts.rangeGap.arg(kMaxGap, 0, 'f', 0);
     case StyleProblem::Field::Text:
         break;
     }
@@ -75,69 +76,59 @@ std::optional<quint32> parseColor(const QString &text)
     return std::nullopt;
 }
 
-ParsedCommandLine parseCommandLine(const QStringList &arguments)
+ParsedCommandLine parseCommandLine(const QStringList &arguments, const CommandLineTexts &texts)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Stamps a text over photos as rows of repeated copies along each photo's diagonal and saves the results "
-        "(PNG unless --format says otherwise) named after their source and the current time. Existing files are "
-        "never replaced."));
-    const QCommandLineOption help = helpOption();
-    parser.addOption(help);
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption text({ QStringLiteral("t"), QStringLiteral("text") },
-        QStringLiteral("The watermark text (required)."), QStringLiteral("TEXT"));
+    const QCommandLineOption help = helpOption(texts);
+    const QCommandLineOption version = versionOption(texts);
+    const QCommandLineOption text(
+        { QStringLiteral("t"), QStringLiteral("text") }, texts.stampTextOption, QStringLiteral("TEXT"));
     const QCommandLineOption color({ QStringLiteral("c"), QStringLiteral("color") },
-        QStringLiteral("Text colour: %1 (any case), #RRGGBB or 0xAARRGGBB. Default: Grey.").arg(paletteNames()),
-        QStringLiteral("COLOR"), QStringLiteral("Grey"));
-    const QCommandLineOption opacity(QStringLiteral("opacity"),
-        QStringLiteral("Opacity of the text, 0 to 1. Default: 1."), QStringLiteral("0..1"), QStringLiteral("1"));
-    const QCommandLineOption font(
-        QStringLiteral("font"), QStringLiteral("Font family. Default: the system's font."), QStringLiteral("FAMILY"));
-    const QCommandLineOption fontSize(QStringLiteral("font-size"),
-        QStringLiteral("Font size in pixels of the photo. Default: %1.").arg(initialFontSize()), QStringLiteral("PX"));
-    const QCommandLineOption textGap(QStringLiteral("text-gap"),
-        QStringLiteral("Gap between copies in a row, in pixels. Default: %1.").arg(initialGap()), QStringLiteral("PX"));
-    const QCommandLineOption rowGap(QStringLiteral("row-gap"),
-        QStringLiteral("Gap between rows, in pixels. Default: %1.").arg(initialGap()), QStringLiteral("PX"));
-    const QCommandLineOption outDir({ QStringLiteral("o"), QStringLiteral("out") },
-        QStringLiteral("Folder for the stamped files, created if missing. Default: the current folder."),
+        texts.stampColorOption.arg(paletteNames()), QStringLiteral("COLOR"), QStringLiteral("Grey"));
+    const QCommandLineOption opacity(
+        QStringLiteral("opacity"), texts.stampOpacityOption, QStringLiteral("0..1"), QStringLiteral("1"));
+    const QCommandLineOption font(QStringLiteral("font"), texts.stampFontOption, QStringLiteral("FAMILY"));
+    const QCommandLineOption fontSize(
+        QStringLiteral("font-size"), texts.stampFontSizeOption.arg(initialFontSize()), QStringLiteral("PX"));
+    const QCommandLineOption textGap(
+        QStringLiteral("text-gap"), texts.stampTextGapOption.arg(initialGap()), QStringLiteral("PX"));
+    const QCommandLineOption rowGap(
+        QStringLiteral("row-gap"), texts.stampRowGapOption.arg(initialGap()), QStringLiteral("PX"));
+    const QCommandLineOption outDir({ QStringLiteral("o"), QStringLiteral("out") }, texts.stampOutOption,
         QStringLiteral("DIR"), QStringLiteral("."));
-    const QCommandLineOption jobs({ QStringLiteral("j"), QStringLiteral("jobs") },
-        QStringLiteral("Photos stamped at the same time. Default: the number of processor cores."),
-        QStringLiteral("N"));
-    const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") },
-        QStringLiteral("Report failures only: no progress lines, no summary."));
-    const QCommandLineOption format(QStringLiteral("format"),
-        QStringLiteral("Output format: png (lossless, keeps the source's extension in the name), jpeg or webp "
-                       "(much smaller, named .jpg or .webp). Default: png."),
-        QStringLiteral("FORMAT"), QStringLiteral("png"));
-    const QCommandLineOption quality(QStringLiteral("quality"),
-        QStringLiteral("Quality of jpeg and webp output, 1 to 100. Default: %1.").arg(kDefaultLossyQuality),
-        QStringLiteral("1..100"));
-    parser.addOptions({ text, color, opacity, font, fontSize, textGap, rowGap, outDir, jobs, quiet, format, quality });
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Photos to stamp."), QStringLiteral("FILE..."));
+    const QCommandLineOption jobs(
+        { QStringLiteral("j"), QStringLiteral("jobs") }, texts.stampJobsOption, QStringLiteral("N"));
+    const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") }, texts.stampQuietOption);
+    const QCommandLineOption format(
+        QStringLiteral("format"), texts.stampFormatOption, QStringLiteral("FORMAT"), QStringLiteral("png"));
+    const QCommandLineOption quality(
+        QStringLiteral("quality"), texts.stampQualityOption.arg(kDefaultLossyQuality), QStringLiteral("1..100"));
+    const QList<QCommandLineOption> allOptions { help, version, text, color, opacity, font, fontSize, textGap, rowGap,
+        outDir, jobs, quiet, format, quality };
+    QCommandLineParser parser;
+    parser.addOptions(allOptions);
 
     if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(help))
-        return { ParsedCommandLine::Action::Help, {}, parser.helpText() };
-    if (parser.isSet(versionOption))
+        return usageError(parseErrorText(parser, texts));
+    if (parser.isSet(help)) {
+        const HelpScreen screen { QStringLiteral("quillmar-stamp"), texts.stampDescription, allOptions,
+            QStringLiteral("FILE"), QStringLiteral("FILE..."), texts.stampFilesArgument };
+        return { ParsedCommandLine::Action::Help, {}, helpText(screen, texts) };
+    }
+    if (parser.isSet(version))
         return { ParsedCommandLine::Action::Version, {}, {} };
 
     StampOptions options;
     StampStyle &style = options.style;
     style.text = parser.value(text);
     if (style.text.isEmpty())
-        return usageError(QStringLiteral("Missing --text: the watermark text is required."));
+        return usageError(texts.missingText);
     options.files = parser.positionalArguments();
     if (options.files.isEmpty())
-        return usageError(QStringLiteral("No photos given."));
+        return usageError(texts.noPhotos);
 
     const auto parsedColor = parseColor(parser.value(color));
     if (!parsedColor)
-        return usageError(QStringLiteral("Unknown colour \"%1\": use %2, #RRGGBB or 0xAARRGGBB.")
-                              .arg(parser.value(color), paletteNames()));
+        return usageError(texts.unknownColour.arg(parser.value(color), paletteNames()));
     style.color = *parsedColor;
     if (parser.isSet(font))
         style.font = parser.value(font);
@@ -164,11 +155,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         const auto option = std::find_if(std::begin(numbers), std::end(numbers),
             [&](const Number &number) { return number.field == problem->field; });
         if (option == std::end(numbers))
-            return usageError(
-                QStringLiteral("--text must start with a line that is not blank: only the first line is stamped."));
-        return usageError(
-            QStringLiteral("--%1 must be %2, got \"%3\".")
-                .arg(option->option.names().constLast(), allowedRange(problem->field), parser.value(option->option)));
+            return usageError(texts.blankText);
+        return usageError(texts.optionRange.arg(
+            option->option.names().constLast(), allowedRange(problem->field, texts), parser.value(option->option)));
     }
 
     options.jobs = QThread::idealThreadCount();
@@ -176,23 +165,21 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments)
         bool ok = false;
         options.jobs = parser.value(jobs).toInt(&ok);
         if (!ok || options.jobs < 1)
-            return usageError(
-                QStringLiteral("--jobs must be a whole number of at least 1, got \"%1\".").arg(parser.value(jobs)));
+            return usageError(texts.badJobs.arg(parser.value(jobs)));
     }
 
     const auto formatKind = outputFormatKind(parser.value(format));
     if (!formatKind)
-        return usageError(QStringLiteral("--format must be png, jpeg or webp, got \"%1\".").arg(parser.value(format)));
+        return usageError(texts.badFormat.arg(parser.value(format)));
     options.format.kind = *formatKind;
     options.format.quality = kDefaultLossyQuality;
     if (parser.isSet(quality)) {
         if (options.format.kind == OutputFormat::Kind::Png)
-            return usageError(QStringLiteral("--quality applies to jpeg and webp output only: PNG is lossless."));
+            return usageError(texts.qualityForPng);
         bool ok = false;
         options.format.quality = parser.value(quality).toInt(&ok);
         if (!ok || options.format.quality < 1 || options.format.quality > 100)
-            return usageError(QStringLiteral("--quality must be a whole number from 1 to 100, got \"%1\".")
-                                  .arg(parser.value(quality)));
+            return usageError(texts.badQuality.arg(parser.value(quality)));
     }
 
     options.outDir = parser.value(outDir);

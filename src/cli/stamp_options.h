@@ -4,6 +4,7 @@
 #include "engine/encode/output_format.h"
 #include "engine/stamp/qm_color.h"
 #include "engine/stamp/stamp_style.h"
+#include "texts/command_line_texts.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,8 +36,9 @@ struct ParsedCommandLine {
     QString message; // the help text for Help, the reason for UsageError
 };
 
-// Parses the program's arguments (the first one is the program itself).
-ParsedCommandLine parseCommandLine(const QStringList &arguments);
+// Parses the program's arguments (the first one is the program itself); the help and the
+// usage errors are in the language of `texts`.
+ParsedCommandLine parseCommandLine(const QStringList &arguments, const CommandLineTexts &texts);
 
 // A palette name in any case ("grey", "RED"), "#RRGGBB" or "0xAARRGGBB".
 std::optional<quint32> parseColor(const QString &text);

@@ -7,7 +7,6 @@
 #include "engine/io/bounded_file_reader.h"
 #include "engine/io/unique_fd.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -19,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+// Where the whole run fails, the message names the program, as a Unix tool's does.
+constexpr QLatin1String kProgramPrefix("quillmar-stamp: ");
+
 // A path Qt's own file name conversion cannot reach (bytes that are not UTF-8) is opened
 // by its bytes and then named through the descriptor, "/proc/self/fd/N"; every other
 // path is used as it is.
@@ -81,32 +83,36 @@ BatchPhoto photoAt(const QString &argument)
             } };
 }
 
-// Creates the folder and its missing parents from the bytes the user typed.
-bool makeFolder(const QString &folder)
+// Creates the folder and its missing parents from the bytes the user typed. Gives the
+// system's reason when it cannot, in the words of strerror.
+QString makeFolder(const QString &folder)
 {
-    if (!hasUndecodableBytes(folder))
-        return QDir().mkpath(folder);
     const QByteArray bytes = encodeArgument(folder);
+    const auto made = [](const QByteArray &path) { return ::mkdir(path.constData(), 0777) == 0 || errno == EEXIST; };
     for (qsizetype slash = bytes.indexOf('/', 1); slash >= 0; slash = bytes.indexOf('/', slash + 1)) {
-        if (::mkdir(bytes.left(slash).constData(), 0777) != 0 && errno != EEXIST)
-            return false;
+        if (!made(bytes.left(slash)))
+            return QString::fromLocal8Bit(std::strerror(errno));
     }
-    if (::mkdir(bytes.constData(), 0777) != 0 && errno != EEXIST)
-        return false;
+    if (!made(bytes))
+        return QString::fromLocal8Bit(std::strerror(errno));
+    // EEXIST also stands for a file of that name.
     struct stat status { };
-    return ::stat(bytes.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (::stat(bytes.constData(), &status) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return S_ISDIR(status.st_mode) ? QString() : QString::fromLocal8Bit(std::strerror(ENOTDIR));
 }
 } // namespace
 
-int runStamp(const StampOptions &options, const std::function<void(const QString &)> &report)
+int runStamp(
+    const StampOptions &options, const CommandLineTexts &texts, const std::function<void(const QString &)> &report)
 {
-    if (!makeFolder(options.outDir)) {
-        report(QStringLiteral("Cannot create the output folder %1").arg(options.outDir));
+    if (const QString reason = makeFolder(options.outDir); !reason.isEmpty()) {
+        report(kProgramPrefix + texts.cannotCreateFolder.arg(options.outDir, reason));
         return 1;
     }
     const ReachablePath outDir(options.outDir, O_DIRECTORY);
     if (!outDir.error().isEmpty()) {
-        report(QStringLiteral("Cannot open the output folder %1: %2").arg(options.outDir, outDir.error()));
+        report(kProgramPrefix + texts.cannotOpenFolder.arg(options.outDir, outDir.error()));
         return 1;
     }
 
@@ -128,10 +134,7 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
             const QString &path = options.files.at(outcome.index);
             if (!outcome.ok()) {
                 ++failed;
-                report(QStringLiteral("[%1/%2] %3: failed: %4")
-                           .arg(completed)
-                           .arg(total)
-                           .arg(path, outDir.shown(outcome.error)));
+                report(texts.photoFailed.arg(completed).arg(total).arg(path, outDir.shown(outcome.error)));
             } else if (!options.quiet) {
                 report(QStringLiteral("[%1/%2] %3 -> %4")
                            .arg(completed)
@@ -141,9 +144,8 @@ int runStamp(const StampOptions &options, const std::function<void(const QString
         });
 
     if (!options.quiet) {
-        report(failed == 0
-                ? QStringLiteral("Stamped %1 of %1 photo(s).").arg(total)
-                : QStringLiteral("Stamped %1 of %2 photo(s); %3 failed.").arg(total - failed).arg(total).arg(failed));
+        report(failed == 0 ? texts.summaryAll.arg(total)
+                           : texts.summaryFailures.arg(total - failed).arg(total).arg(failed));
     }
     return failed == 0 ? 0 : 1;
 }

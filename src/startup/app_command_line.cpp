@@ -2,9 +2,10 @@
 #include "startup/app_command_line.h"
 
 #include "base/runtime/app_manager.h"
-#include "base/utils/help_option.h"
+#include "core/i18n/locale_settings.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/decode/heif_decoder.h"
+#include "texts/command_line_help.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/watermark_jobs.h"
@@ -19,20 +20,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr auto kProgram = "quillmar";
 constexpr int kUsageError = 2;
 
 AppCommandLine usageError(const QString &message) { return { AppCommandLine::Action::UsageError, message, {} }; }
-
-// Without an application object the parser cannot know the program's name.
-QString withUsageLine(QString helpText)
-{
-    const qsizetype firstLineEnd = helpText.indexOf(QLatin1Char('\n'));
-    return helpText.replace(
-        0, firstLineEnd, QStringLiteral("Usage: %1 [options] [FILE...]").arg(QLatin1String(kProgram)));
-}
 
 // File managers pass paths for %F, but some launchers hand over file:// URLs.
 QString absolutePathOf(const QString &argument)
@@ -57,40 +51,36 @@ QByteArray fileHeader(const QString &path)
 }
 
 // Only the header is read: the whole file is read once, by the same reader as a pick.
-QString whyNotAPhoto(const QString &path)
+std::optional<FileRefusal> whyNotAPhoto(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("no such file");
+        return FileRefusal::Missing;
     if (!info.isFile())
-        return QStringLiteral("not a regular file");
+        return FileRefusal::NotRegular;
     if (!info.isReadable())
-        return QStringLiteral("permission denied");
+        return FileRefusal::NotReadable;
     if (!QImageReader(path).canRead() && !isHeif(fileHeader(path)))
-        return QStringLiteral("not an image this app can open");
-    return {};
+        return FileRefusal::NotImage;
+    return std::nullopt;
 }
 } // namespace
 
-AppCommandLine parseAppCommandLine(const QStringList &arguments)
+AppCommandLine parseAppCommandLine(const QStringList &arguments, const CommandLineTexts &texts)
 {
+    const QCommandLineOption help = helpOption(texts);
+    const QCommandLineOption version = versionOption(texts);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Stamps a text over photos as rows of repeated copies along each photo's diagonal, to keep the photos from "
-        "being reused for another purpose. The photos given are selected as if picked in the app, in order, up to "
-        "nine. Everything happens on this computer: nothing is uploaded."));
-    const QCommandLineOption help = helpOption();
-    parser.addOption(help);
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("Photos to select (JPEG, PNG, BMP, GIF, WebP, TIFF, HEIC or AVIF)."),
-        QStringLiteral("[FILE...]"));
+    parser.addOptions({ help, version });
 
     if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (parser.isSet(help))
-        return { AppCommandLine::Action::Help, withUsageLine(parser.helpText()), {} };
-    if (parser.isSet(versionOption)) {
+        return usageError(parseErrorText(parser, texts));
+    if (parser.isSet(help)) {
+        const HelpScreen screen { QLatin1String(kProgram), texts.appDescription, { help, version },
+            QStringLiteral("FILE"), QStringLiteral("[FILE...]"), texts.appFilesArgument };
+        return { AppCommandLine::Action::Help, helpText(screen, texts), {} };
+    }
+    if (parser.isSet(version)) {
         initApp();
         const QString line = QStringLiteral("%1 %2").arg(QLatin1String(kProgram), appVersion());
         return { AppCommandLine::Action::Version, line, {} };
@@ -111,7 +101,7 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
-int answerWithoutWindow(const AppCommandLine &commandLine)
+int answerWithoutWindow(const AppCommandLine &commandLine, const CommandLineTexts &texts)
 {
     switch (commandLine.action) {
     case AppCommandLine::Action::Help:
@@ -125,7 +115,7 @@ int answerWithoutWindow(const AppCommandLine &commandLine)
         break;
     }
     printOnStandardError(commandLine.message);
-    printLine(stderr, QStringLiteral("Try '%1 --help' for more information.").arg(QLatin1String(kProgram)));
+    printLine(stderr, texts.tryHelp.arg(QLatin1String(kProgram)));
     return kUsageError;
 }
 
@@ -138,37 +128,60 @@ CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)
 {
     CommandLineFiles sorted;
     for (const QString &path : files) {
-        if (const QString reason = whyNotAPhoto(path); !reason.isEmpty()) {
-            sorted.refused << QStringLiteral("%1: %2").arg(path, reason);
-            sorted.unusable << qMakePair(path, reason);
-        } else if (sorted.photos.size() >= room) {
-            sorted.refused << QStringLiteral("%1: left out, at most %2 photos can be selected")
-                                  .arg(path)
-                                  .arg(ImageListModel::kMaxImages);
-        } else {
+        if (const std::optional<FileRefusal> why = whyNotAPhoto(path))
+            sorted.refused.append({ path, *why });
+        else if (sorted.photos.size() >= room)
+            sorted.refused.append({ path, FileRefusal::NoRoom });
+        else
             sorted.photos << QUrl::fromLocalFile(path);
-        }
     }
     return sorted;
 }
 
-void addCommandLineFiles(
-    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem)
+QString refusalReason(FileRefusal why, const CommandLineTexts &texts)
+{
+    switch (why) {
+    case FileRefusal::Missing:
+        return texts.fileMissing;
+    case FileRefusal::NotRegular:
+        return texts.fileNotRegular;
+    case FileRefusal::NotReadable:
+        return texts.fileNotReadable;
+    case FileRefusal::NotImage:
+        return texts.fileNotImage;
+    case FileRefusal::NoRoom:
+        break;
+    }
+    return texts.fileLeftOut.arg(ImageListModel::kMaxImages);
+}
+
+QString refusalLine(const RefusedFile &file, const CommandLineTexts &texts)
+{
+    return QStringLiteral("%1: %2").arg(file.path, refusalReason(file.why, texts));
+}
+
+void addCommandLineFiles(HomePageState &home, const QStringList &files, const CommandLineTexts &printed,
+    const std::function<void(const QString &)> &printProblem)
 {
     const CommandLineFiles sorted = sortCommandLineFiles(files, ImageListModel::kMaxImages - home.images()->count());
-    for (const QString &problem : sorted.refused) {
-        printProblem(problem);
-        reportUncaughtError(problem, QString());
+    QList<RefusedFile> unusable;
+    for (const RefusedFile &file : sorted.refused) {
+        printProblem(refusalLine(file, printed));
+        // Error reports are read by the developers, in English.
+        reportUncaughtError(refusalLine(file, commandLineTexts(AppLocale::en)), QString());
+        if (file.why != FileRefusal::NoRoom)
+            unusable.append(file);
     }
     const int room = ImageListModel::kMaxImages - home.images()->count() - int(sorted.photos.size());
-    const QList<QPair<QString, QString>> shown = sorted.unusable.mid(0, std::max(0, room));
+    const QList<RefusedFile> shown = unusable.mid(0, std::max(0, room));
     QPointer<HomePageState> target(&home);
     const auto showUnusable = [target, shown] {
         if (!target)
             return;
-        for (const auto &[path, reason] : shown) {
-            target->images()->append({ FileWrapper { path, QByteArray(), QFileInfo(path).fileName() } });
-            target->images()->markFailed(target->images()->keys().constLast(), reason);
+        const CommandLineTexts &texts = commandLineTexts(LocaleSettings::instance().currentLocale());
+        for (const RefusedFile &file : shown) {
+            target->images()->append({ FileWrapper { file.path, QByteArray(), QFileInfo(file.path).fileName() } });
+            target->images()->markFailed(target->images()->keys().constLast(), refusalReason(file.why, texts));
         }
     };
     if (sorted.photos.isEmpty()) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "texts/command_line_texts.h"
+
 #include <QList>
 #include <QStringList>
 #include <QUrl>
@@ -17,34 +19,45 @@ struct AppCommandLine {
     QStringList files; // for Run: absolute paths in argument order
 };
 
-// Parses the program's arguments (the first one is the program itself). Needs no
-// application object, so that --help and --version answer without a display and before
-// any store is opened.
-AppCommandLine parseAppCommandLine(const QStringList &arguments);
+// Parses the program's arguments (the first one is the program itself); the help and the
+// usage errors are in the language of `texts`. Needs no application object, so that --help
+// and --version answer without a display and before any store is opened.
+AppCommandLine parseAppCommandLine(const QStringList &arguments, const CommandLineTexts &texts);
 
 // The arguments as the process received them, decoded like Qt decodes them.
 QStringList argumentsOf(int argc, char **argv);
 
 // Prints the help text, the version line or the usage error and gives the exit status
 // (0, or 2 for a usage error). Only for actions other than Run.
-int answerWithoutWindow(const AppCommandLine &commandLine);
+int answerWithoutWindow(const AppCommandLine &commandLine, const CommandLineTexts &texts);
+
+// Why a file of the command line is not selected: it is no photo (missing, not a regular
+// file, unreadable, not an image), or no room is left for it.
+enum class FileRefusal { Missing, NotRegular, NotReadable, NotImage, NoRoom };
+struct RefusedFile {
+    QString path;
+    FileRefusal why;
+};
 
 // The files of a command line split into those that become selected photos (in order,
-// within `room`) and one message per file left out. Of the files left out, those that are
-// not photos (missing, a folder, unreadable, not an image) are also listed with their reason.
+// within `room`) and those left out, in argument order.
 struct CommandLineFiles {
     QList<QUrl> photos;
-    QStringList refused;
-    QList<QPair<QString, QString>> unusable;
+    QList<RefusedFile> refused;
 };
 CommandLineFiles sortCommandLineFiles(const QStringList &files, int room);
 
+// Why the file was left out, and "<path>: <why>", in the language of `texts`.
+QString refusalReason(FileRefusal why, const CommandLineTexts &texts);
+QString refusalLine(const RefusedFile &file, const CommandLineTexts &texts);
+
 // Adds the files to the home screen through the same path as dropped files. Each file left
-// out is reported like a failed pick, and also on `printProblem`. A file that is no photo
-// also shows in the window as a picked one that cannot be decoded does: as a tile with the
-// error mark and its reason, after the photos, while there is room.
-void addCommandLineFiles(
-    HomePageState &home, const QStringList &files, const std::function<void(const QString &)> &printProblem);
+// out is printed on `printProblem` in the language of `printed` (the terminal's), and
+// reported like a failed pick. A file that is no photo also shows in the window as a picked
+// one that cannot be decoded does: as a tile with the error mark and its reason in the app's
+// language, after the photos, while there is room.
+void addCommandLineFiles(HomePageState &home, const QStringList &files, const CommandLineTexts &printed,
+    const std::function<void(const QString &)> &printProblem);
 
 // "quillmar: <problem>" on standard error, where the app prints what went wrong with its
 // command line.

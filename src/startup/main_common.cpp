@@ -20,6 +20,7 @@
 #include "startup/root_bindings.h"
 #include "startup/scene_graph_backend.h"
 #include "startup/single_instance.h"
+#include "texts/message_locale.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
 #include "ui/shell/loading_overlay.h"
@@ -116,10 +117,13 @@ void StartupSequence::run()
 
 int runMainApp(int argc, char **argv, Flavor flavor)
 {
-    // --help, --version and usage errors are answered before anything is opened or shown.
-    const AppCommandLine commandLine = parseAppCommandLine(argumentsOf(argc, argv));
+    // --help, --version and usage errors are answered before anything is opened or shown, in
+    // the environment's language like any tool's in the shell: the app's own choice of
+    // language is a setting, and no setting is read yet.
+    const CommandLineTexts &texts = commandLineTexts(messageLocaleFromEnvironment());
+    const AppCommandLine commandLine = parseAppCommandLine(argumentsOf(argc, argv), texts);
     if (commandLine.action != AppCommandLine::Action::Run)
-        return answerWithoutWindow(commandLine);
+        return answerWithoutWindow(commandLine, texts);
 
     QuillmarApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmar"));
@@ -136,9 +140,11 @@ int runMainApp(int argc, char **argv, Flavor flavor)
     StartupSequence startup({ flavor, {}, true });
     startup.run();
     if (HomePageState *home = findHomePageState(*startup.engine())) {
-        addCommandLineFiles(*home, commandLine.files, printOnStandardError);
-        QObject::connect(&instance, &SingleInstance::filesReceived, home,
-            [home](const QStringList &files) { addCommandLineFiles(*home, files, printOnStandardError); });
+        addCommandLineFiles(*home, commandLine.files, texts, printOnStandardError);
+        QObject::connect(
+            &instance, &SingleInstance::filesReceived, home, [home, printed = &texts](const QStringList &files) {
+                addCommandLineFiles(*home, files, *printed, printOnStandardError);
+            });
     } else if (!commandLine.files.isEmpty())
         reportUncaughtError(QStringLiteral("no home screen to add the command line's files to"), QString());
     if (auto *window = qobject_cast<QWindow *>(startup.engine()->rootObjects().value(0)))

@@ -69,14 +69,14 @@ private slots:
                                             << QString("Usage: quillmar [options] [FILE...]\n") << QStringList {};
         // Qt's own options are never parsed here, so no option offers to list them.
         QTest::newRow("--help-all") << QStringList { "--help-all" } << int(AppCommandLine::Action::UsageError)
-                                    << QString("Unknown option 'help-all'.") << QStringList {};
+                                    << QString("Unknown option '--help-all'.") << QStringList {};
         QTest::newRow("--version") << QStringList { "--version" } << int(AppCommandLine::Action::Version)
                                    << QString("quillmar ") << QStringList {};
         QTest::newRow("-v") << QStringList { "-v" } << int(AppCommandLine::Action::Version) << QString("quillmar ")
                             << QStringList {};
         QTest::newRow("unknown option") << QStringList { "--text=x", "a.png" }
-                                        << int(AppCommandLine::Action::UsageError) << QString("Unknown option 'text'.")
-                                        << QStringList {};
+                                        << int(AppCommandLine::Action::UsageError)
+                                        << QString("Unknown option '--text'.") << QStringList {};
         QTest::newRow("value for a flag") << QStringList { "--version=2" } << int(AppCommandLine::Action::UsageError)
                                           << QString("Unexpected value after '--version'.") << QStringList {};
     }
@@ -88,7 +88,8 @@ private slots:
         QFETCH(QString, messageStart);
         QFETCH(QStringList, files);
 
-        const AppCommandLine parsed = parseAppCommandLine(QStringList { QStringLiteral("quillmar") } + arguments);
+        const AppCommandLine parsed = parseAppCommandLine(
+            QStringList { QStringLiteral("quillmar") } + arguments, commandLineTexts(AppLocale::en));
         QCOMPARE(int(parsed.action), action);
         QVERIFY2(parsed.message.startsWith(messageStart), qPrintable(parsed.message));
         QCOMPARE(parsed.files, files);
@@ -101,21 +102,38 @@ private slots:
     void answersWithoutWindowOrFiles_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
 
-        QTest::newRow("--version") << QStringList { "--version" } << 0 << QString("quillmar %1\n") << QString();
-        QTest::newRow("--help") << QStringList { "--help" } << 0 << QString("Usage: quillmar [options] [FILE...]\n")
-                                << QString();
-        QTest::newRow("usage error") << QStringList { "--colour", "red" } << 2 << QString()
-                                     << QString("quillmar: Unknown option 'colour'.\n"
+        const QString english = QStringLiteral("C.UTF-8");
+        QTest::newRow("--version") << QStringList { "--version" } << english << 0 << QString("quillmar %1\n")
+                                   << QString();
+        QTest::newRow("--help") << QStringList { "--help" } << english << 0
+                                << QString("Usage: quillmar [options] [FILE...]\n") << QString();
+        QTest::newRow("usage error") << QStringList { "--colour", "red" } << english << 2 << QString()
+                                     << QString("quillmar: Unknown option '--colour'.\n"
                                                 "Try 'quillmar --help' for more information.\n");
+        // Before the window, the environment's language, as a shell's tools speak it.
+        QTest::newRow("--help in Italian")
+            << QStringList { "--help" } << "it_IT.UTF-8" << 0
+            << QString("Uso: quillmar [opzioni] [FILE...]\nApplica un testo") << QString();
+        QTest::newRow("--help in Chinese") << QStringList { "--help" } << "zh_CN.UTF-8" << 0
+                                           << QString::fromUtf8("用法：quillmar [选项] [FILE...]\n将文字") << QString();
+        QTest::newRow("usage error in Italian") << QStringList { "--colour", "red" } << "it_IT.UTF-8" << 2 << QString()
+                                                << QString("quillmar: Opzione sconosciuta '--colour'.\n"
+                                                           "Usare 'quillmar --help' per ulteriori informazioni.\n");
+        QTest::newRow("value for a flag, in Chinese")
+            << QStringList { "--version=1" } << "zh_CN.UTF-8" << 2 << QString()
+            << QString::fromUtf8("quillmar: “--version”后出现意外的值。\n"
+                                 "请尝试执行“quillmar --help”以获取更多信息。\n");
     }
 
     void answersWithoutWindowOrFiles()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, lang);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
@@ -128,6 +146,9 @@ private slots:
                  "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY" })
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+        environment.remove(QStringLiteral("LC_ALL"));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        environment.insert(QStringLiteral("LANG"), lang);
         app.setProcessEnvironment(environment);
         app.setWorkingDirectory(home.path());
         app.start(QStringLiteral(QUILLMAR_APP_BINARY), arguments);
@@ -210,7 +231,10 @@ private slots:
         QStringList refusalLines;
         for (const QString &refusal : refusals)
             refusalLines << m_dir.filePath(refusal);
-        QCOMPARE(sorted.refused, refusalLines);
+        QStringList sortedRefusals;
+        for (const RefusedFile &file : sorted.refused)
+            sortedRefusals << refusalLine(file, commandLineTexts(AppLocale::en));
+        QCOMPARE(sortedRefusals, refusalLines);
     }
 
     // Two photos, a text file and a missing file on the command line: two thumbnails, in
@@ -231,8 +255,9 @@ private slots:
         const QString text = textFile(QStringLiteral("readme.txt"));
         const QString first = photo(QStringLiteral("first.jpg"), Qt::darkRed);
         const QString missing = m_dir.filePath(QStringLiteral("gone.png"));
-        addCommandLineFiles(
-            *home, { second, text, missing, first }, [&printed](const QString &line) { printed << line; });
+        // Printed in the terminal's language (Italian here), shown in the app's, reported in English.
+        addCommandLineFiles(*home, { second, text, missing, first }, commandLineTexts(AppLocale::it),
+            [&printed](const QString &line) { printed << line; });
 
         QTRY_COMPARE(home->images()->count(), 4);
         const QStringList expected { second, first };
@@ -252,8 +277,10 @@ private slots:
             QCOMPARE(tile->property("errorText").toString(), unusable.at(index).second);
             QVERIFY(UiHarness::findIn(tile, QStringLiteral("thumbnailError"))->isVisible());
         }
+        QCOMPARE(printed,
+            (QStringList { text + QStringLiteral(": non è un'immagine che questa app sa aprire"),
+                missing + QStringLiteral(": file inesistente") }));
         const QString refusal = text + QStringLiteral(": not an image this app can open");
-        QCOMPARE(printed, (QStringList { refusal, missing + QStringLiteral(": no such file") }));
         // Reports are started without waiting for them, like every uncaught error's.
         QTRY_VERIFY2(reported.contains(refusal), qPrintable(reported.join(QLatin1Char('\n'))));
     }

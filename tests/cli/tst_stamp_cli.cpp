@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Runs the real executable, as a user would.
 class TestStampCli : public QObject {
@@ -18,6 +19,8 @@ class TestStampCli : public QObject {
 
 private:
     QTemporaryDir m_dir;
+    // What Qt may print on any start in this environment, which is not the tool's.
+    const QRegularExpression m_qtNoise { QStringLiteral("^QStandardPaths: .*\n"), QRegularExpression::MultilineOption };
 
     struct Run {
         int exitCode = -1;
@@ -25,9 +28,16 @@ private:
         QString err;
     };
 
-    Run stamp(const QStringList &arguments)
+    // In English unless `lang` names another language (the tool follows LC_ALL, LC_MESSAGES
+    // and LANG, so the first two are cleared).
+    Run stamp(const QStringList &arguments, const QString &lang = QStringLiteral("C.UTF-8"))
     {
         QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LC_ALL"));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        environment.insert(QStringLiteral("LANG"), lang);
+        process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir.path());
         process.start(QStringLiteral(QUILLMAR_STAMP_EXE), arguments);
         if (!process.waitForFinished(60'000))
@@ -165,8 +175,8 @@ private slots:
             << R"sh("$STAMP" --text x photo.jpg)sh"
             << QStringList { "DISPLAY=:99", "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORMTHEME=gtk3" } << 0 << 1
             << "Stamped 1 of 1";
-        QTest::newRow("platform asked on the command line")
-            << R"sh("$STAMP" -platform xcb --text x photo.jpg)sh" << staleDisplays << 2 << 0 << "Unknown options";
+        QTest::newRow("platform asked on the command line") << R"sh("$STAMP" -platform xcb --text x photo.jpg)sh"
+                                                            << staleDisplays << 2 << 0 << "Unknown options: -p, -l";
         // The first line ends head; the eight lines after it meet a closed pipe.
         QTest::newRow("output into head -c1")
             << R"sh({ "$STAMP" --text x p1.jpg p2.jpg p3.jpg p4.jpg p5.jpg p6.jpg p7.jpg p8.jpg p9.jpg 2>&1; )sh"
@@ -211,6 +221,10 @@ private slots:
         QProcess shell;
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert(QStringLiteral("STAMP"), QStringLiteral(QUILLMAR_STAMP_EXE));
+        // The lines looked for are the English ones.
+        variables.remove(QStringLiteral("LC_ALL"));
+        variables.remove(QStringLiteral("LC_MESSAGES"));
+        variables.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         for (const QString &variable : environment) {
             const QString name = variable.section(QLatin1Char('='), 0, 0);
             const QString value = variable.section(QLatin1Char('='), 1);
@@ -273,6 +287,145 @@ private slots:
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.out.contains(stdoutPart), qPrintable(run.out));
         QVERIFY2(run.err.contains(stderrPart), qPrintable(run.err));
+    }
+
+    // Where the whole run fails, the message names the program and gives the system's reason.
+    void failingRunNamesProgramAndReason_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("output folder under a file") << "under a file"
+                                                    << "Not a directory";
+        QTest::newRow("output folder of a name too long") << "long name"
+                                                          << "File name too long";
+        QTest::newRow("output folder in a read-only folder") << "read-only"
+                                                             << "Permission denied";
+    }
+    void failingRunNamesProgramAndReason()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, reason);
+        const QString photo = writePhoto(QStringLiteral("id.jpg"), QSize(40, 30));
+        QString folder;
+        if (where == QLatin1String("under a file")) {
+            folder = photo + QStringLiteral("/stamped");
+        } else if (where == QLatin1String("long name")) {
+            folder = m_dir.filePath(QString(300, QLatin1Char('a')));
+        } else {
+            if (::geteuid() == 0)
+                QSKIP("the superuser writes into read-only folders");
+            const QString locked = m_dir.filePath(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(locked));
+            QVERIFY(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            folder = locked + QStringLiteral("/stamped");
+        }
+        const Run run = stamp({ "--text", "x", "--out", folder, photo });
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString(run.err).remove(m_qtNoise),
+            QStringLiteral("quillmar-stamp: Cannot create the output folder %1: %2\n").arg(folder, reason));
+
+        const Run italian = stamp({ "--text", "x", "--out", folder, photo }, QStringLiteral("it_IT.UTF-8"));
+        QCOMPARE(italian.exitCode, 1);
+        // The reason is the system's, in whatever words its locale data gives.
+        QVERIFY2(
+            QString(italian.err)
+                .remove(m_qtNoise)
+                .startsWith(
+                    QStringLiteral("quillmar-stamp: Impossibile creare la cartella di destinazione %1: ").arg(folder)),
+            qPrintable(italian.err));
+    }
+
+    // The environment's language: the help's header and descriptions, usage errors and the
+    // run's own lines. Option names, value names and colour names stay as they are.
+    void speaksTheEnvironmentsLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("outStart");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help, Italian") << "it_IT.UTF-8" << QStringList { "--help" } << 0
+                                       << "Uso: quillmar-stamp [opzioni] FILE...\nApplica un testo" << QString();
+        QTest::newRow("help, Chinese") << "zh_CN.UTF-8" << QStringList { "--help" } << 0
+                                       << QString::fromUtf8("用法：quillmar-stamp [选项] FILE...\n将文字") << QString();
+        QTest::newRow("missing text, Italian")
+            << "it_IT.UTF-8" << QStringList { "a.jpg" } << 2 << QString()
+            << "quillmar-stamp: Manca --text: il testo della filigrana è obbligatorio.\n"
+               "Usare 'quillmar-stamp --help' per ulteriori informazioni.\n";
+        QTest::newRow("unknown colour, Chinese")
+            << "zh_CN.UTF-8" << QStringList { "--text", "x", "--color", "teal", "a.jpg" } << 2 << QString()
+            << QString::fromUtf8("quillmar-stamp: 未知颜色“teal”：请使用 White, Grey, Black, Red, Orange, Blue、"
+                                 "#RRGGBB 或 0xAARRGGBB。\n请尝试执行“quillmar-stamp --help”以获取更多信息。\n");
+        QTest::newRow("value out of range, Italian")
+            << "it_IT.UTF-8" << QStringList { "--text", "x", "--opacity", "2", "a.jpg" } << 2 << QString()
+            << "quillmar-stamp: --opacity deve essere un numero da 0 a 1, invece è \"2\".\n"
+               "Usare 'quillmar-stamp --help' per ulteriori informazioni.\n";
+        QTest::newRow("LC_ALL wins over LANG")
+            << "it_IT.UTF-8" << QStringList { "LC_ALL=zh_CN.UTF-8", "--help" } << 0
+            << QString::fromUtf8("用法：quillmar-stamp [选项] FILE...\n") << QString();
+        QTest::newRow("German, so English")
+            << "de_DE.UTF-8" << QStringList { "--help" } << 0 << "Usage: quillmar-stamp [options] FILE...\n"
+            << QString();
+    }
+    void speaksTheEnvironmentsLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, outStart);
+        QFETCH(QString, err);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LC_ALL"));
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        environment.insert(QStringLiteral("LANG"), lang);
+        while (!arguments.isEmpty() && arguments.first().contains(QLatin1Char('='))) {
+            const QString assignment = arguments.takeFirst();
+            environment.insert(assignment.section(QLatin1Char('='), 0, 0), assignment.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(QStringLiteral(QUILLMAR_STAMP_EXE), arguments);
+        QVERIFY(process.waitForFinished(60'000));
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(out.startsWith(outStart), qPrintable(out));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).remove(m_qtNoise), err);
+    }
+
+    // No line of the English help is left in a translated one: every description is
+    // translated, and the option lines carry them.
+    void translatedHelpKeepsNoEnglishLine_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("Italian") << "it_IT.UTF-8";
+        QTest::newRow("Chinese") << "zh_CN.UTF-8";
+    }
+    void translatedHelpKeepsNoEnglishLine()
+    {
+        QFETCH(QString, lang);
+        const QStringList english = stamp({ "--help" }).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList translated = stamp({ "--help" }, lang).out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(english.size() > 20);
+        QVERIFY(translated.size() > 20);
+        // A line of names alone ("AVIF).") may be the same in every language.
+        const QRegularExpression words(QStringLiteral("[A-Za-z]+[^A-Za-z]+[A-Za-z]+[^A-Za-z]+[A-Za-z]+"));
+        for (const QString &line : translated)
+            QVERIFY2(!english.contains(line) || !words.match(line).hasMatch(), qPrintable(line));
+        // The names scripts and completions rely on are still there.
+        for (const char *name : { "--text <TEXT>", "--color <COLOR>", "--out <DIR>", "--format <FORMAT>", "Grey" })
+            QVERIFY2(translated.join(QLatin1Char('\n')).contains(QLatin1String(name)), name);
+    }
+
+    // A whole run in Chinese: progress, failure and summary lines.
+    void reportsTheRunInTheEnvironmentsLanguage()
+    {
+        const QString good = writePhoto(QStringLiteral("good.jpg"), QSize(50, 50));
+        const Run run = stamp({ "--text", "x", "--out", "zh", good, "missing.png" }, QStringLiteral("zh_CN.UTF-8"));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QString::fromUtf8("missing.png：失败：")), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QString::fromUtf8("已为 2 张照片中的 1 张加上水印；1 张失败。")), qPrintable(run.err));
     }
 
     // Each format against each kind of source name: the name the result gets and what

@@ -6,6 +6,14 @@
 
 using Action = ParsedCommandLine::Action;
 
+namespace {
+// The parser's messages in English; their other languages are the command line's tests'.
+ParsedCommandLine parse(const QStringList &arguments)
+{
+    return parseCommandLine(arguments, commandLineTexts(AppLocale::en));
+}
+} // namespace
+
 class TestStampOptions : public QObject {
     Q_OBJECT
 
@@ -39,7 +47,7 @@ private slots:
 
     void defaults()
     {
-        const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "ID only", "a.jpg", "b.png" });
+        const ParsedCommandLine parsed = parse({ "quillmar-stamp", "--text", "ID only", "a.jpg", "b.png" });
         QCOMPARE(parsed.action, Action::Run);
         QCOMPARE(parsed.options.style.text, QStringLiteral("ID only"));
         QCOMPARE(parsed.options.style.color, kDefaultColor);
@@ -54,9 +62,9 @@ private slots:
 
     void everyOption()
     {
-        const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "x", "--color", "blue",
-            "--opacity", "0.3", "--font", "DejaVu Serif", "--font-size", "12.5", "--text-gap", "0", "--row-gap", "7",
-            "--out", "/tmp/o", "--jobs", "3", "--quiet", "a.jpg" });
+        const ParsedCommandLine parsed = parse({ "quillmar-stamp", "--text", "x", "--color", "blue", "--opacity", "0.3",
+            "--font", "DejaVu Serif", "--font-size", "12.5", "--text-gap", "0", "--row-gap", "7", "--out", "/tmp/o",
+            "--jobs", "3", "--quiet", "a.jpg" });
         QCOMPARE(parsed.action, Action::Run);
         QCOMPARE(parsed.options.style.color, paletteColorByName("Blue")->value);
         QCOMPARE(parsed.options.style.opacity, 0.3);
@@ -98,7 +106,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, reason);
-        const ParsedCommandLine parsed = parseCommandLine(QStringList { "quillmar-stamp" } + arguments);
+        const ParsedCommandLine parsed = parse(QStringList { "quillmar-stamp" } + arguments);
         QCOMPARE(parsed.action, Action::UsageError);
         QVERIFY2(parsed.message.contains(reason), qPrintable(parsed.message));
     }
@@ -106,7 +114,7 @@ private slots:
     // The second line is not stamped, but a first line that is not blank is enough.
     void aTextWithABlankSecondLineIsAccepted()
     {
-        const ParsedCommandLine parsed = parseCommandLine({ "quillmar-stamp", "--text", "ID\n ", "a.jpg" });
+        const ParsedCommandLine parsed = parse({ "quillmar-stamp", "--text", "ID\n ", "a.jpg" });
         QCOMPARE(parsed.action, Action::Run);
     }
 
@@ -134,10 +142,10 @@ private slots:
 
     void helpAndVersion()
     {
-        const ParsedCommandLine help = parseCommandLine({ "quillmar-stamp", "--help" });
+        const ParsedCommandLine help = parse({ "quillmar-stamp", "--help" });
         QCOMPARE(help.action, Action::Help);
         QVERIFY(help.message.contains(QLatin1String("--text")));
-        QCOMPARE(parseCommandLine({ "quillmar-stamp", "--version" }).action, Action::Version);
+        QCOMPARE(parse({ "quillmar-stamp", "--version" }).action, Action::Version);
     }
 
     // --format and --quality: parsed into the output format, or a usage error naming them.
@@ -169,7 +177,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(std::optional<OutputFormat>, expected);
         const ParsedCommandLine parsed
-            = parseCommandLine(QStringList { "quillmar-stamp", "--text", "x" } + arguments + QStringList { "a.jpg" });
+            = parse(QStringList { "quillmar-stamp", "--text", "x" } + arguments + QStringList { "a.jpg" });
         if (!expected) {
             QCOMPARE(parsed.action, Action::UsageError);
             QVERIFY2(parsed.message.contains(QLatin1String("--quality"))

@@ -3,8 +3,12 @@
 # Usage: check_installed_tree.sh BUILD_DIR APP_ID PHOTO
 # Installs BUILD_DIR into a temporary prefix and checks the installed tree: both programs
 # run from there, the desktop entry and the metainfo validate, the icon set is complete,
-# the man pages render, and the shell completions load and know every option and colour.
+# the man pages render, the shell completions load and know every option and colour, and
+# both programs' --help is translated.
 set -uo pipefail
+# The programs print in the environment's language; the checks below read the English.
+export LC_ALL=C.UTF-8
+unset LC_MESSAGES LANGUAGE
 
 build=$1 id=$2 photo=$3
 work=$(mktemp -d)
@@ -142,6 +146,30 @@ for program in quillmar quillmar-stamp; do
         grep -qF -- "$option" <<<"$rendered" || fail "$program(1) does not mention $option"
     done
 done
+
+# --help in Italian and Chinese (LANG decides once LC_ALL is empty): the usage line and the
+# headings translated, and no line of the English help left (those of three words or more:
+# a line may hold only names, such as "AVIF).", the same in every language).
+for program in quillmar quillmar-stamp; do
+    english=$(HOME="$work/nohome" "$prefix/bin/$program" --help) || fail "$program --help exited with $?"
+    for language in "it_IT.UTF-8|Uso: $program [opzioni]|Opzioni:|Argomenti:" \
+        "zh_CN.UTF-8|用法：$program [选项]|选项：|参数："; do
+        IFS='|' read -r lang usage options arguments <<<"$language"
+        translated=$(LC_ALL='' LANG=$lang HOME="$work/nohome" "$prefix/bin/$program" --help) ||
+            fail "$program --help in $lang exited with $?"
+        [[ $translated == "$usage "* ]] || fail "$program --help in $lang begins '$(head -n1 <<<"$translated")'"
+        grep -qxF -- "$options" <<<"$translated" || fail "$program --help in $lang has no '$options' heading"
+        grep -qxF -- "$arguments" <<<"$translated" || fail "$program --help in $lang has no '$arguments' heading"
+        if left=$(grep -xF -f <(grep -E '[A-Za-z]+[^A-Za-z]+[A-Za-z]+[^A-Za-z]+[A-Za-z]+' <<<"$english") <<<"$translated"); then
+            fail "$program --help in $lang keeps English lines: $left"
+        fi
+        # Option names stay as they are, for scripts and completions.
+        [ "$(grep -oE -- '--[a-z][a-z-]*' <<<"$translated" | sort -u)" = \
+            "$(grep -oE -- '--[a-z][a-z-]*' <<<"$english" | sort -u)" ] ||
+            fail "$program --help in $lang names other options than in English"
+    done
+done
+[ ! -e "$work/nohome" ] || fail "quillmar --help created $work/nohome"
 
 # Completions: every long option and every palette colour of quillmar-stamp --help.
 bash_completion=$share/bash-completion/completions/quillmar-stamp

@@ -3,11 +3,7 @@
 
 #include <QRegularExpression>
 
-const QList<AppLocale> &AppLocaleUtils::locales()
-{
-    static const QList<AppLocale> all { AppLocale::en, AppLocale::it, AppLocale::zh };
-    return all;
-}
+const QList<AppLocale> &AppLocaleUtils::locales() { return appLocales(); }
 
 QList<QLocale> AppLocaleUtils::supportedLocales()
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/i18n/app_locale.h"
+#include "texts/app_locale.h"
 
 #include <QList>
 #include <QLocale>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/i18n/app_locale.h"
 #include "core/i18n/translations.h"
+#include "texts/app_locale.h"
 
 #include <QObject>
 

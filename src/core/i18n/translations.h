@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/i18n/app_locale.h"
 #include "core/i18n/lazy_section.h"
 #include "core/i18n/translation_value.h"
 #include "core/i18n/translations_sections.h"
 #include "core/runtime/app_config.h"
+#include "texts/app_locale.h"
 
 #include <QHash>
 #include <memory>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/constants/platform_family.h"
-#include "core/i18n/app_locale.h"
+#include "texts/app_locale.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/i18n/app_locale.h"
 #include "core/runtime/app_config.h"
+#include "texts/app_locale.h"
 #include "ui/i18n/translations_qml.h"
 
 #include <QLocale>

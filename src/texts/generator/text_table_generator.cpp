@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Turns the per-language text files (texts/<code>.json) into the typed string trees.
 //
-//   quillmar_text_table_generator <output dir> [--qml <QML output dir>] <base.json> [<other.json>...]
+//   quillmar_text_table_generator <output dir> [--qml <QML output dir>] [--table <section> <output dir>]
+//                                 <base.json> [<other.json>...]
 //
 // The base language's file is the schema: its sections, keys and parameters are what every
 // other language must have, no more and no less. Anything else stops the build with the
 // file, line and key path at fault. Output files are rewritten only when their text changes,
 // so that an edit to one language recompiles only that language.
+//
+// A root section named by --table is left out of the trees and written as a flat table of its
+// own (commandLine -> command_line_texts.h: struct CommandLineTexts, commandLineTexts(locale)),
+// Qt Core only, for programs that print before, or without, the app's trees.
 //
 // File format (JSON, keys kept in file order):
 //   "key": "text"                  a text; {name} inserts a parameter declared in "@parameters"
@@ -317,14 +322,28 @@ std::string joinPath(const std::string &prefix, const std::string &key)
 
 class Schema {
 public:
-    explicit Schema(const Language &base)
+    Schema(const Language &base, const std::vector<std::string> &tableNames)
         : m_base(base)
     {
         readParameters();
         m_root = readSection(*base.root, "", "Translations");
+        for (const std::string &name : tableNames) {
+            const auto entry = std::find_if(m_root->entries.begin(), m_root->entries.end(),
+                [&](const Entry &candidate) { return candidate.key == name; });
+            if (entry == m_root->entries.end() || !entry->section)
+                fail(base.fileName + ": --table " + name + ": the root has no section of that name");
+            for (const Entry &text : entry->section->entries) {
+                if (text.kind != Entry::Kind::text)
+                    fail(base.fileName + ": " + name + "." + text.key
+                        + ": a section written as a table holds texts only (%1 for what the program fills in)");
+            }
+            m_tables.push_back(std::move(entry->section));
+            m_root->entries.erase(entry);
+        }
     }
 
     const Section &root() const { return *m_root; }
+    const std::vector<std::unique_ptr<Section>> &tables() const { return m_tables; }
     ParameterType parameterType(const std::string &name) const { return m_parameters.at(name); }
 
     // The pieces of a text; every {name} must be a declared parameter.
@@ -471,6 +490,7 @@ private:
     std::map<std::string, ParameterType> m_parameters;
     std::map<std::string, std::string> m_sharedShapes;
     std::unique_ptr<Section> m_root;
+    std::vector<std::unique_ptr<Section>> m_tables;
 };
 
 // ---- Checking a language against the schema ----
@@ -499,6 +519,10 @@ void checkLanguage(
         bool known = false;
         for (const Entry &entry : section.entries)
             known = known || entry.key == key;
+        if (section.path.empty()) {
+            for (const auto &table : schema.tables())
+                known = known || table->path == key;
+        }
         if (!known)
             fail(where(language, *value) + ": " + keyPath + " is not a key of the base language");
     }
@@ -547,6 +571,30 @@ void checkLanguage(
             checkLanguage(schema, language, isBase, *entry.section, *value);
             break;
         }
+    }
+}
+
+// The %1, %2... a program fills into a table's text with QString::arg: a translation may
+// move them but must keep every one and add none, or the program's values land wrong.
+std::set<std::string> numberedPlaceholders(const std::string &text)
+{
+    std::set<std::string> found;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '%' && text[i + 1] >= '1' && text[i + 1] <= '9')
+            found.insert(text.substr(i, 2));
+    }
+    return found;
+}
+
+void checkNumberedPlaceholders(const Language &base, const Language &language, const Section &table)
+{
+    const Value &baseTable = *member(*base.root, table.path);
+    const Value &translated = *member(*language.root, table.path);
+    for (const Entry &entry : table.entries) {
+        const Value &text = *member(translated, entry.key);
+        if (numberedPlaceholders(text.text) != numberedPlaceholders(member(baseTable, entry.key)->text))
+            fail(where(language, text), ": ", table.path, ".", entry.key,
+                " must use the same %1, %2... as the base language");
     }
 }
 
@@ -673,6 +721,57 @@ public:
         declareQmlClass(header, source, m_schema.root(), "QmlTranslations", "QmlTranslationsRoot");
         write(qmlDirectory, "translations_qml.h", header.str());
         write(qmlDirectory, "translations_qml.cpp", source.str());
+    }
+
+    // A root section as a flat table: one QString member per key, one constant table per
+    // language, chosen by AppLocale; a language the files do not have reads the base's.
+    void writeTable(const std::string &directory, const Section &table, const std::vector<Language> &languages) const
+    {
+        const std::string baseFile = languages.front().fileName;
+        std::string fileName;
+        for (char c : table.path) {
+            if (c >= 'A' && c <= 'Z')
+                fileName += std::string("_") + char(c - 'A' + 'a');
+            else
+                fileName += c;
+        }
+        fileName += "_texts";
+        const std::string type = upperFirst(table.path) + "Texts";
+        const std::string function = table.path + "Texts";
+        std::ostringstream header;
+        header << "// Generated from " << baseFile << " by the text table generator: edit the texts there.\n"
+               << "#pragma once\n\n#include \"texts/app_locale.h\"\n\n#include <QString>\n\n"
+               << "// The texts of the \"" << table.path << "\" section, one member per key.\nstruct " << type
+               << " {\n";
+        for (const Entry &entry : table.entries) {
+            if (!entry.note.empty())
+                header << "    // " << entry.note << "\n";
+            header << "    QString " << entry.key << ";\n";
+        }
+        header << "};\n\nconst " << type << " &" << function << "(AppLocale locale);\n";
+        std::ostringstream source;
+        source << "// Generated from " << baseFile << " by the text table generator: edit the texts there.\n"
+               << "#include \"texts/" << fileName << ".h\"\n\nconst " << type << " &" << function
+               << "(AppLocale locale)\n{\n    switch (locale) {\n";
+        const auto tableOf = [&](const Language &language, const std::string &indent) {
+            std::ostringstream out;
+            out << indent << "static const " << type << " texts {\n";
+            const Value &object = *member(*language.root, table.path);
+            for (const Entry &entry : table.entries) {
+                const std::string path = joinPath(table.path, entry.key);
+                out << indent << "    ." << entry.key << " = " << expression(language, *member(object, entry.key), path)
+                    << ",\n";
+            }
+            out << indent << "};\n" << indent << "return texts;\n";
+            return out.str();
+        };
+        for (size_t i = 1; i < languages.size(); ++i)
+            source << "    case AppLocale::" << languages[i].code << ": {\n"
+                   << tableOf(languages[i], "        ") << "    }\n";
+        source << "    case AppLocale::" << languages.front().code << ":\n        break;\n    }\n"
+               << tableOf(languages.front(), "    ") << "}\n";
+        write(directory, fileName + ".h", header.str());
+        write(directory, fileName + ".cpp", source.str());
     }
 
 private:
@@ -950,25 +1049,46 @@ Language readLanguage(const std::string &path)
 
 int main(int argc, char **argv)
 {
-    const std::string usage
-        = "usage: quillmar_text_table_generator <output dir> [--qml <QML output dir>] <base.json> [<other.json>...]";
+    const std::string usage = "usage: quillmar_text_table_generator <output dir> [--qml <QML output dir>] "
+                              "[--table <section> <output dir>] <base.json> [<other.json>...]";
     if (argc < 3)
         fail(usage);
-    int first = 2;
+    int next = 2;
     std::string qmlDirectory;
-    if (std::string(argv[2]) == "--qml") {
-        if (argc < 5)
+    std::vector<std::string> tableNames;
+    std::vector<std::string> tableDirectories;
+    for (;;) {
+        const std::string option = next < argc ? argv[next] : "";
+        if (option == "--qml" && next + 1 < argc) {
+            qmlDirectory = argv[next + 1];
+            next += 2;
+        } else if (option == "--table" && next + 2 < argc) {
+            tableNames.emplace_back(argv[next + 1]);
+            tableDirectories.emplace_back(argv[next + 2]);
+            next += 3;
+        } else if (option == "--qml" || option == "--table") {
             fail(usage);
-        qmlDirectory = argv[3];
-        first = 4;
+        } else {
+            break;
+        }
     }
+    if (next >= argc)
+        fail(usage);
     std::vector<Language> languages;
-    for (int i = first; i < argc; ++i)
+    for (int i = next; i < argc; ++i)
         languages.push_back(readLanguage(argv[i]));
 
-    const Schema schema(languages.front());
-    for (size_t i = 0; i < languages.size(); ++i)
+    const Schema schema(languages.front(), tableNames);
+    for (size_t i = 0; i < languages.size(); ++i) {
         checkLanguage(schema, languages[i], i == 0, schema.root(), *languages[i].root);
+        for (const auto &table : schema.tables()) {
+            const Value *object = member(*languages[i].root, table->path);
+            if (!object || object->kind != Value::Kind::object)
+                fail(languages[i].fileName + ": " + table->path + " is missing or not a section, as in the base");
+            checkLanguage(schema, languages[i], i == 0, *table, *object);
+            checkNumberedPlaceholders(languages.front(), languages[i], *table);
+        }
+    }
 
     Generator generator(schema, argv[1]);
     generator.writeSectionsHeader(languages.front().fileName);
@@ -977,5 +1097,7 @@ int main(int argc, char **argv)
         generator.writeLanguage(languages[i], i == 0);
     if (!qmlDirectory.empty())
         generator.writeQmlTree(qmlDirectory, languages.front().fileName);
+    for (size_t i = 0; i < schema.tables().size(); ++i)
+        generator.writeTable(tableDirectories[i], *schema.tables()[i], languages);
     return 0;
 }

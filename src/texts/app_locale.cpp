@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "core/i18n/app_locale.h"
+#include "texts/app_locale.h"
+
+const QList<AppLocale> &appLocales()
+{
+    static const QList<AppLocale> all { AppLocale::en, AppLocale::it, AppLocale::zh };
+    return all;
+}
 
 QString appLocaleLanguageCode(AppLocale locale)
 {

@@ -21,6 +21,11 @@ const QByteArray baseTexts = R"({
     "photos": { "@type": "Permission", "title": "Photos", "ask": "Let {appName} see photos" },
     "storage": { "@type": "Permission", "title": "Storage", "ask": "Let {appName} see files" },
     "steps": [ "{appName} one", "{appName} two" ]
+  },
+  "cli": {
+    "#greeting": "%1 is a name",
+    "greeting": "Hello %1, %2",
+    "bye": "Bye"
   }
 })";
 
@@ -34,12 +39,17 @@ const QByteArray otherTexts = R"({
     "photos": { "title": "Foto", "ask": "Lascia {appName} vedere le foto" },
     "storage": { "title": "Archivio", "ask": "Lascia {appName} vedere i file" },
     "steps": [ "{appName} uno", "{appName} due" ]
+  },
+  "cli": {
+    "greeting": "Ciao %2, %1",
+    "bye": "Ciao"
   }
 })";
 
 class GeneratorRun {
 public:
-    // With `withQml` the QML types are written into "out" as well.
+    // The "cli" section is always written as a table of its own; with `withQml` the QML
+    // types are written into "out" as well.
     GeneratorRun(const QByteArray &base, const QByteArray &other, bool withQml = false)
     {
         write(QStringLiteral("en.json"), base);
@@ -48,6 +58,7 @@ public:
         QStringList arguments { m_dir.filePath(QStringLiteral("out")) };
         if (withQml)
             arguments << QStringLiteral("--qml") << m_dir.filePath(QStringLiteral("out"));
+        arguments << QStringLiteral("--table") << QStringLiteral("cli") << m_dir.filePath(QStringLiteral("out"));
         arguments << m_dir.filePath(QStringLiteral("en.json")) << m_dir.filePath(QStringLiteral("it.json"));
         QProcess process;
         process.start(QStringLiteral(QUILLMAR_TEXT_TABLE_GENERATOR), arguments);
@@ -95,6 +106,7 @@ private slots:
     void translationMayReorderParameters();
     void writesTextsVerbatim();
     void writesQmlTypesWhenAsked();
+    void writesTableSectionsApart();
     void refusesFilesThatDisagree_data();
     void refusesFilesThatDisagree();
 };
@@ -171,6 +183,26 @@ void TstTextTableGenerator::writesQmlTypesWhenAsked()
         "    , m_photos(new QmlTranslationsPermission(texts.value(QStringLiteral(\"photos\")).toMap(), this))"));
 }
 
+// A section named by --table leaves the trees and becomes a flat table of its own, one
+// member per text, one constant table per language chosen by AppLocale.
+void TstTextTableGenerator::writesTableSectionsApart()
+{
+    const GeneratorRun run(baseTexts, otherTexts, true);
+    QCOMPARE(run.errors(), QString());
+    QCOMPARE(run.exitCode(), 0);
+    for (const char *tree : { "translations_sections.h", "translations_it.cpp", "translations_qml.h" })
+        QVERIFY2(!run.output(QString::fromLatin1(tree)).contains("greeting"), tree);
+    const QByteArray header = run.output(QStringLiteral("cli_texts.h"));
+    QVERIFY(header.contains("struct CliTexts {\n    // %1 is a name\n    QString greeting;\n    QString bye;\n};"));
+    QVERIFY(header.contains("const CliTexts &cliTexts(AppLocale locale);"));
+    const QByteArray source = run.output(QStringLiteral("cli_texts.cpp"));
+    QVERIFY(source.contains("    case AppLocale::it: {\n        static const CliTexts texts {\n"
+                            "            .greeting = QStringLiteral(\"Ciao %2, %1\"),\n"));
+    // The base language answers for every language the files do not have.
+    QVERIFY(source.contains("    case AppLocale::en:\n        break;\n    }\n    static const CliTexts texts {\n"
+                            "        .greeting = QStringLiteral(\"Hello %1, %2\"),\n"));
+}
+
 void TstTextTableGenerator::refusesFilesThatDisagree_data()
 {
     QTest::addColumn<QByteArray>("base");
@@ -209,6 +241,17 @@ void TstTextTableGenerator::refusesFilesThatDisagree_data()
         << "dialogs.storage: its keys differ from another section of @type Permission";
     QTest::newRow("undeclared parameter in the base") << replaced(baseTexts, "Welcome to {appName}",
         "Welcome, {user}") << otherTexts << "en.json:7: home.welcome: {user} is not a parameter";
+    QTest::newRow("table text losing a numbered placeholder")
+        << baseTexts << replaced(otherTexts, "Ciao %2, %1", "Ciao %1")
+        << "it.json:13: cli.greeting must use the same %1, %2... as the base language";
+    QTest::newRow("table text gaining a numbered placeholder")
+        << baseTexts << replaced(otherTexts, "\"Ciao\"", "\"Ciao %3\"")
+        << "cli.bye must use the same %1, %2... as the base language";
+    QTest::newRow("table text of a named parameter")
+        << replaced(baseTexts, "\"Bye\"", "\"Bye {appName}\"") << replaced(otherTexts, "\"Ciao\"", "\"Ciao {appName}\"")
+        << "en.json: cli.bye: a section written as a table holds texts only";
+    QTest::newRow("table key missing in a translation")
+        << baseTexts << replaced(otherTexts, ",\n    \"bye\": \"Ciao\"", "") << "it.json: cli.bye is missing";
 }
 
 void TstTextTableGenerator::refusesFilesThatDisagree()
