@@ -97,7 +97,9 @@ std::optional<PhotoOutcome> stampOne(int index, BatchRun &run)
         static_cast<StampStyle &>(params) = run.style;
         params.bytes = std::move(read.bytes);
         params.name = photo.name;
-        finish(stampWatermark(params), index, photo.name, run, outcome);
+        // A picture needs only its bound's pixels: the photo is decoded and stamped at that size.
+        const QSize fitBound = run.output.kind == BatchOutput::Kind::Picture ? run.output.pictureBound : QSize();
+        finish(stampWatermark(params, fitBound), index, photo.name, run, outcome);
     } catch (const Dropped &) {
         return std::nullopt;
     } catch (const std::exception &error) {

@@ -514,7 +514,17 @@ qint64 maxPixelsPerFileByte(const QByteArray &format)
     return 20'000; // BMP
 }
 
-LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
+namespace {
+// The upright size a photo of `upright` size is decoded at to fit `bound`: never larger.
+QSize fittedSize(const QSize &upright, const QSize &bound)
+{
+    if (!bound.isValid() || bound.isEmpty() || (upright.width() <= bound.width() && upright.height() <= bound.height()))
+        return upright;
+    return upright.scaled(bound, Qt::KeepAspectRatio); // as QImage::scaled() sizes it
+}
+} // namespace
+
+LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, const QSize &fitBound)
 {
     if (isHeif(bytes)) { // Qt has no HEIF plugin
         LoadedImage loaded;
@@ -530,6 +540,10 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
                 // libheif cannot be stopped once it decodes.
                 throwIfCancelled();
             });
+            loaded.fullSize = loaded.image.size();
+            const QSize fitted = fittedSize(loaded.fullSize, fitBound);
+            if (fitted != loaded.fullSize)
+                loaded.image = loaded.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         } catch (const std::bad_alloc &) {
             throw WatermarkError(notEnoughMemoryMessage(loaded.reservation.bytes()));
         }
@@ -580,9 +594,17 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel)
         if (const auto damage = jpegDataDamage(bytes))
             throw WatermarkError(QStringLiteral("Cannot decode the image: the JPEG data is damaged (%1)").arg(*damage));
     }
+    // The size the reader is asked for is the stored one: it turns the picture upright after.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize stored = reader.size();
+    loaded.fullSize = turned ? stored.transposed() : stored;
+    const QSize fitted = fittedSize(loaded.fullSize, fitBound);
+    const QSize decoded = turned ? fitted.transposed() : fitted;
+    if (decoded != stored)
+        reader.setScaledSize(decoded);
     bool read = false;
     try {
-        loaded.image = decodeTarget(reader.size(), reader.imageFormat());
+        loaded.image = decodeTarget(decoded, reader.imageFormat());
         read = reader.read(&loaded.image);
     } catch (const std::bad_alloc &) {
         throw WatermarkError(notEnoughMemoryMessage(loaded.reservation.bytes()));

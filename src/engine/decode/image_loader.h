@@ -29,6 +29,8 @@ qint64 maxPixelsPerFileByte(const QByteArray &format);
 struct LoadedImage {
     QImage image;
     MemoryReservation reservation;
+    // The photo's full upright size; larger than the image's when it was decoded to fit.
+    QSize fullSize;
 };
 
 // Decodes an image file held in memory, whatever its name says: the format is read from
@@ -46,8 +48,11 @@ struct LoadedImage {
 // is never returned padded with filler), found from the data itself whatever logging is
 // configured. Throws WorkCancelled when this thread's work is cancelled
 // (work_cancellation.h) while it decodes.
+// With a valid `fitBound`, a photo larger than it is decoded at the size fitWithin() would
+// give it (display_image.h): a JPEG through libjpeg's reduced-size decoding, which costs a
+// fraction of the full decode, any other format decoded whole and scaled smoothly.
 // Thread-safe.
-LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel);
+LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, const QSize &fitBound = {});
 
 // The same for callers that only need the pixels: the reservation covers the decoding.
 QImage loadImage(const QByteArray &bytes);

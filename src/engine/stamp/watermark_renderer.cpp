@@ -85,7 +85,7 @@ QColor textColor(quint32 argb, double opacity)
 }
 } // namespace
 
-QImage stampWatermark(const WatermarkParams &params)
+QImage stampWatermark(const WatermarkParams &params, const QSize &fitBound)
 {
     if (const auto problem = params.validate())
         throw WatermarkError(problem->message);
@@ -95,7 +95,7 @@ QImage stampWatermark(const WatermarkParams &params)
 
     // Held until the stamped canvas is returned: the decoded photo and its canvas are the
     // peak of one call.
-    LoadedImage loaded = loadImageForWork(params.bytes, kStampingBytesPerPixel);
+    LoadedImage loaded = loadImageForWork(params.bytes, kStampingBytesPerPixel, fitBound);
     QImage canvas = canvasFrom(std::move(loaded.image));
     // A conversion that cannot allocate leaves a null image, and every figure after it
     // would be wrong.
@@ -103,8 +103,9 @@ QImage stampWatermark(const WatermarkParams &params)
         throw WatermarkError(notEnoughMemoryMessage(loaded.reservation.bytes()));
     // Layout, the rows' list and Qt's glyph caches allocate too.
     try {
-        const int width = canvas.width();
-        const int height = canvas.height();
+        // The rows are laid out on the full-size photo, whatever size it was decoded at.
+        const int width = loaded.fullSize.width();
+        const int height = loaded.fullSize.height();
         printDebugLog(QStringLiteral("image: %1, %2").arg(width).arg(height));
 
         const double diagonal = std::sqrt(double(qint64(width) * width + qint64(height) * height));
@@ -162,6 +163,7 @@ QImage stampWatermark(const WatermarkParams &params)
             QPainter painter(&canvas);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
             painter.setPen(textColor(params.color, params.opacity));
+            painter.scale(double(canvas.width()) / width, double(canvas.height()) / height);
             painter.translate(width / 2.0, height / 2.0);
             painter.rotate(qRadiansToDegrees(angle));
             for (const Row &row : std::as_const(rows)) {

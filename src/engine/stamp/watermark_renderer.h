@@ -29,6 +29,10 @@ inline constexpr qint64 kMaxStampedCopies = 1'000'000;
 // (kMaxCopiesPerRow in one row). Decoding and stamping wait for their memory from
 // MemoryBudget::global() (see loadImageForWork).
 //
+// With a valid `fitBound`, a photo larger than it is decoded at the size fitWithin() gives
+// it (display_image.h) and stamped with the full-size photo's rows drawn at that scale:
+// the full-size result, scaled down, for a fraction of the cost (a preview).
+//
 // Pure and thread-safe: call it from any worker thread, several at once. It needs a
 // QGuiApplication to exist, for the fonts.
-QImage stampWatermark(const WatermarkParams &params);
+QImage stampWatermark(const WatermarkParams &params, const QSize &fitBound = {});

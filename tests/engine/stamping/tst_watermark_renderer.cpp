@@ -3,6 +3,7 @@
 #include "base/logger/logger.h"
 #include "engine/batch/stamp_batch.h"
 #include "engine/concurrency/work_cancellation.h"
+#include "engine/decode/display_image.h"
 #include "engine/memory/memory_budget.h"
 #include "engine/stamp/watermark_line.h"
 #include "engine/watermark_error.h"
@@ -30,6 +31,48 @@ QImage filled(int width, int height, QColor color)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
     return image;
+}
+
+// A picture with a photo's broad shapes: gradients and soft-edged blobs. Pure noise would
+// measure only how two ways of shrinking it differ, not the stamp.
+QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(30, 90, 160));
+    sky.setColorAt(1, QColor(220, 200, 150));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 6; ++i) {
+        const QPointF centre(width * (0.15 + 0.14 * i), height * (0.2 + 0.12 * i));
+        QRadialGradient blob(centre, std::min(width, height) / 4.0);
+        blob.setColorAt(0, QColor(200 - 25 * i, 60 + 20 * i, 90));
+        blob.setColorAt(1, Qt::transparent);
+        painter.setBrush(blob);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(centre, width / 4.0, height / 4.0);
+    }
+    return image;
+}
+
+// Peak signal-to-noise ratio of `b` against `a`, in decibels, over the colour channels.
+double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            for (int d : { qRed(p[column]) - qRed(q[column]), qGreen(p[column]) - qGreen(q[column]),
+                     qBlue(p[column]) - qBlue(q[column]) })
+                squares += double(d) * d;
+        }
+    }
+    const double mse = squares / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 QImage decodePng(const QByteArray &bytes)
@@ -394,6 +437,44 @@ private slots:
         QVERIFY(qRed(out.pixel(10, 5)) > 200 && qBlue(out.pixel(10, 5)) < 60);
         QVERIFY(qBlue(out.pixel(10, 35)) > 200 && qRed(out.pixel(10, 35)) < 60);
         QVERIFY(result->name.endsWith(QLatin1String(".jpg")));
+    }
+
+    // Stamped to fit a bound, a photo is what its full-size stamp is once shrunk to that
+    // bound: decoded small (libjpeg's reduced decoding for a JPEG), with the full-size
+    // rows drawn at the same scale. Shrinking the two ways leaves the ratio between 31.7
+    // and 35 dB on these pictures; rows one pixel of the small picture off bring it to
+    // 28.5-29.9.
+    void fittedStampIsTheFullStampShrunk_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("upright");
+        const QImage landscape = photoLike(2400, 1600);
+        const QImage portrait = photoLike(1500, 2250);
+        const QImage strip = photoLike(600, 2600);
+        QTest::newRow("landscape jpeg") << encode(landscape, "JPG") << QSize(2400, 1600);
+        QTest::newRow("portrait png") << encode(portrait, "PNG") << QSize(1500, 2250);
+        QTest::newRow("strip webp") << encode(strip, "WEBP") << QSize(600, 2600);
+        QTest::newRow("jpeg turned by exif 6")
+            << TestImages::withOrientation(encode(landscape, "JPG"), 6) << QSize(1600, 2400);
+        QTest::newRow("jpeg turned by exif 8")
+            << TestImages::withOrientation(encode(portrait, "JPG"), 8) << QSize(2250, 1500);
+    }
+    void fittedStampIsTheFullStampShrunk()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, upright);
+        auto p = params(bytes, 0xFFE53935, 0.8);
+        p.text = QStringLiteral("Only for the lease of flat 4");
+        p.fontSize = 48;
+        const QImage full = stampWatermark(p);
+        QCOMPARE(full.size(), upright);
+        for (const QSize bound : { QSize(1920, 1920), QSize(1000, 1000), QSize(480, 480), QSize(3000, 3000) }) {
+            const QImage fitted = stampWatermark(p, bound);
+            const QImage expected = fitWithin(full, bound);
+            QCOMPARE(fitted.size(), expected.size());
+            const double ratio = psnr(expected, fitted);
+            QVERIFY2(ratio > 30, qPrintable(QStringLiteral("%1 dB at %2").arg(ratio).arg(bound.width())));
+        }
     }
 
     // A photo's colour space survives stamping: a Display P3 photo (made by
