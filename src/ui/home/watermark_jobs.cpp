@@ -36,6 +36,10 @@ QString describe(const QVariant &value)
     return value.toString();
 }
 
+// How many photos of a save are stamped at once; the PNG writer's bands still use every
+// idle core.
+constexpr int kSaveWorkers = 4;
+
 // Runs `work` on the app's work pool and hands its result to `done` on the GUI thread.
 template <typename Result>
 void runInBackground(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
@@ -75,9 +79,12 @@ void runBatch(WatermarkJobs *context, const QList<FileWrapper> &images, const St
     });
     watcher->setFuture(promise->future());
     promise->start();
-    // Every photo at once: the pool runs as many as it has cores, in list order.
+    // Every photo at once: the pool runs as many as it has cores, in list order. A save's
+    // results wait for the folder the user is still choosing, each holding its worker: a
+    // few workers at most, so that a machine with many cores never holds all nine.
+    const int workers = output.kind == BatchOutput::Kind::Delivered ? std::min(total, kSaveWorkers) : total;
     startStampBatch(
-        photos, style, output, total,
+        photos, style, output, workers,
         [promise](PhotoOutcome &&outcome) {
             const int index = outcome.index;
             promise->addResult(std::move(outcome), index);
