@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <optional>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,14 @@ QByteArray machineTag()
     return tag;
 }
 
+// Which writer made a hidden file: the machine's tag and the writing process's id, in each
+// temporary's name and each lock's content.
+QByteArray writerTag()
+{
+    static const QByteArray tag = machineTag() + '-' + QByteArray::number(qint64(::getpid()));
+    return tag;
+}
+
 bool isTemporaryOrLockName(const QString &name)
 {
     return name.startsWith(kHiddenPrefix) && (name.endsWith(kTemporarySuffix) || name.endsWith(kLockSuffix));
@@ -124,7 +133,7 @@ int writeWhole(int fd, const QByteArray &bytes)
 int createHeldTemporary(const QDir &dir, QByteArray *path, int *error)
 {
     for (int attempt = 0; attempt < kMaxHiddenNames; ++attempt) {
-        *path = encoded(dir.filePath(kHiddenPrefix + QString::fromLatin1(machineTag()) + QLatin1Char('-')
+        *path = encoded(dir.filePath(kHiddenPrefix + QString::fromLatin1(writerTag()) + QLatin1Char('-')
             + QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
             + kTemporarySuffix));
         // O_EXCL: never someone else's file; 0666 and the umask, like any new file.
@@ -148,14 +157,29 @@ int createHeldTemporary(const QDir &dir, QByteArray *path, int *error)
     return -1;
 }
 
-// Whether a hidden file of ours was made on this machine.
-bool madeHere(const QString &name, int fd)
+// The writer's tag a hidden file of ours carries: in a temporary's name, in a lock's
+// content. Files of earlier versions carry the machine's tag alone.
+QByteArray writerTagOf(const QString &name, int fd)
 {
-    if (name.endsWith(kTemporarySuffix))
-        return name.mid(kHiddenPrefix.size(), machineTag().size()) == QLatin1String(machineTag());
-    char content[16] = {};
+    if (name.endsWith(kTemporarySuffix)) {
+        const QStringList parts = name.mid(kHiddenPrefix.size()).split(QLatin1Char('-'));
+        return parts.size() == 3 ? (parts[0] + QLatin1Char('-') + parts[1]).toLatin1() : parts.first().toLatin1();
+    }
+    char content[32] = {};
     const ssize_t read = ::pread(fd, content, sizeof content, 0);
-    return read == machineTag().size() && QByteArray(content, int(read)) == machineTag();
+    return read > 0 ? QByteArray(content, int(read)) : QByteArray();
+}
+
+// Whether a hidden file of ours was made on this machine.
+bool madeHere(const QByteArray &tag) { return tag == machineTag() || tag.startsWith(machineTag() + '-'); }
+
+// Whether the process that made a hidden file on this machine still runs. Where locks do
+// not reach from one handle to another (fusefat), an unlocked file may still be written.
+bool writerRuns(const QByteArray &tag)
+{
+    bool ok = false;
+    const qint64 pid = tag.mid(machineTag().size() + 1).toLongLong(&ok);
+    return ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 // Removes the hidden files that saves killed before they finished left behind: files of
@@ -181,8 +205,10 @@ void removeLeftovers(const QDir &dir, const timespec &now)
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK || errno == EINTR || age < kUnlockableLeftoverSeconds)
                 continue; // still being written, or no way to tell yet
-        } else if (!madeHere(name, fd.get()) && age < kForeignLeftoverSeconds) {
-            continue;
+        } else if (age < kForeignLeftoverSeconds) {
+            const QByteArray tag = writerTagOf(name, fd.get());
+            if (!madeHere(tag) || writerRuns(tag))
+                continue;
         }
         // A temporary's random name is never taken again, so it can be closed first: a
         // FUSE driver then has no open file to keep under a ".fuse_hidden…" name. A lock's
@@ -328,7 +354,7 @@ private:
             return *error == EEXIST ? Claim::Taken : Claim::Failed;
         }
         // Whose lock this is, for a later save that finds it left behind.
-        if (::write(lock.get(), machineTag().constData(), size_t(machineTag().size())) != machineTag().size()) {
+        if (::write(lock.get(), writerTag().constData(), size_t(writerTag().size())) != writerTag().size()) {
             *error = errno;
             ::unlink(lockPath.constData());
             return Claim::Failed;

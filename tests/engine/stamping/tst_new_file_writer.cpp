@@ -132,8 +132,7 @@ private:
     QString m_skipReason;
 };
 
-// The folder kinds each way is tried on; `withFat` adds the FAT image.
-void addFolderAndWaysRows(bool withFat = true)
+void addFolderAndWaysRows()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("ways");
@@ -143,8 +142,6 @@ void addFolderAndWaysRows(bool withFat = true)
         { "hidden, lock, rename", NewFileWriterTesting::Ways::HiddenLockThenRename },
     };
     for (const char *kind : { "disk", "tmpfs", "fuse", "fat" }) {
-        if (!withFat && QByteArrayView(kind) == "fat")
-            continue;
         for (const auto &[label, way] : ways)
             QTest::addRow("%s, %s", kind, label) << QString::fromLatin1(kind) << int(way);
     }
@@ -185,11 +182,9 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), expected.size());
     }
 
-    // Not on the FAT image: fusefat itself answers "no such file" now and then to a rename
-    // or a create while many files of its folder change at once (in 3 of 60 runs of these
-    // 16 writers on a busy machine, in every way of naming), which says nothing about the
-    // writer. A single writer on FAT is tried at every step below.
-    void concurrentWritersNeverShareAFile_data() { addFolderAndWaysRows(false); }
+    // On the FAT image too, where a lock taken through one handle is not seen through
+    // another: there only the writer's process tells a live temporary from a leftover.
+    void concurrentWritersNeverShareAFile_data() { addFolderAndWaysRows(); }
     void concurrentWritersNeverShareAFile()
     {
         QFETCH(QString, kind);
