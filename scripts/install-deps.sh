@@ -14,6 +14,9 @@ PACKAGES=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick-shapes qml6-module-qttest
     libdeflate-dev libisal-dev zlib1g-dev libheif-dev libjpeg-dev
+    # One PDF of a set: libqpdf builds the document around the JPEGs we encode; its qpdf
+    # tool and poppler's pdfinfo and pdftoppm check and render it in the tests.
+    libqpdf-dev qpdf poppler-utils
     # Chinese watermarks and labels need a CJK-capable font; titles need one with a bold face.
     fonts-wqy-microhei fonts-dejavu-core fonts-noto-cjk
     # Tests: PNG validation, a real X server for window tests, its input and screen read back.
