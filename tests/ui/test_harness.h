@@ -153,9 +153,9 @@ public:
     // The dialogs and sheets, opened as the screen opens them; each answers the dialog it
     // made, or null when there was nothing to open.
     QObject *openTextSheet(const QString &text) const { return openRoute("openTextSheet", { text }); }
-    QObject *openGallery(const QList<QUrl> &sources, int initialPage = 0) const
+    QObject *openGallery(const QList<QUrl> &sources, int initialPage = 0, QObject *actions = nullptr) const
     {
-        return openRoute("openGallery", { QVariant::fromValue(sources), initialPage });
+        return openRoute("openGallery", { QVariant::fromValue(sources), initialPage, QVariant::fromValue(actions) });
     }
     QObject *openColorSheet(quint32 value) const { return openRoute("openColorSheet", { double(value) }); }
     QObject *openCustomDialog(

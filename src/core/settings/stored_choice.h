@@ -13,12 +13,21 @@ enum Value { System, Light, Dark };
 Q_ENUM_NS(Value)
 } // namespace ThemeMode
 
-// The file format Save writes: lossless PNG (the default) or much smaller JPEG.
+// The file format Save writes: lossless PNG (the default), much smaller JPEG, or one PDF
+// of the whole set.
 namespace SaveFormat {
 Q_NAMESPACE
-enum Value { Png, Jpeg };
+enum Value { Png, Jpeg, Pdf };
 Q_ENUM_NS(Value)
 } // namespace SaveFormat
+
+// The size saved photos are scaled to before they are stamped: the photo's own (the
+// default), or a long edge that fits an upload form or a mail.
+namespace OutputSize {
+Q_NAMESPACE
+enum Value { Original, Large, Email };
+Q_ENUM_NS(Value)
+} // namespace OutputSize
 
 // A remembered choice is stored as the name of its value in lower case ("system", "dark",
 // "jpeg"), the texts every earlier version wrote, so a new value needs no new text table.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/platform/email_composer.h"
+#include "core/platform/hand_out_folder.h"
 #include "core/platform/platform_services.h"
 #include "engine/encode/output_format.h"
 
@@ -16,6 +18,9 @@ struct JobServices {
     std::function<AlbumSaver &()> albumSaver;
     std::function<PermissionChecker &()> permissionChecker;
     std::function<AppSettingsOpener &()> appSettingsOpener;
+    std::function<EmailComposer &()> emailComposer;
+    // Where files handed to other applications are written; called from worker threads.
+    std::function<HandOutFolder &()> handOutFolder;
     // The format the user chose for saved photos, read when a save starts.
     std::function<OutputFormat()> outputFormat;
     // Phones store into the photo album; desktops into a folder the user picks.

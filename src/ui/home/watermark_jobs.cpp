@@ -11,15 +11,15 @@
 #include "engine/write/new_file_writer.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
+#include "ui/home/screen_batch.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
-#include <QPromise>
 #include <QScreen>
 #include <QtConcurrent>
 
@@ -34,62 +34,6 @@ QString describe(const QVariant &value)
         return number == std::floor(number) ? QString::number(number, 'f', 1) : QString::number(number, 'g', 17);
     }
     return value.toString();
-}
-
-// How many photos of a save are stamped at once; the PNG writer's bands still use every
-// idle core.
-constexpr int kSaveWorkers = 4;
-
-// Runs `work` on the app's work pool and hands its result to `done` on the GUI thread.
-template <typename Result>
-void runInBackground(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
-{
-    auto *watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, context, [watcher, done] {
-        done(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(&workPool(), std::move(work)));
-}
-
-// Stamps every image of the list as one batch and calls `done` on the GUI thread once every
-// photo has ended, with the outcomes in list order; progress counts the photos as they end.
-void runBatch(WatermarkJobs *context, const QList<FileWrapper> &images, const StampStyle &style,
-    const BatchOutput &output, const std::function<void(const QList<PhotoOutcome> &)> &done)
-{
-    const auto total = int(images.size());
-    emit context->progress(0, total);
-    if (total == 0) {
-        done({});
-        return;
-    }
-    QList<BatchPhoto> photos;
-    for (const FileWrapper &image : images)
-        photos << BatchPhoto::fromBytes(image.name, image.bytes);
-    // The promise carries each outcome to the GUI thread, and the watcher, owned by the
-    // context, drops what is still on its way if the context goes first.
-    auto promise = std::make_shared<QPromise<PhotoOutcome>>();
-    auto *watcher = new QFutureWatcher<PhotoOutcome>(context);
-    // Counted one by one: the watcher may hand over several results at a time.
-    QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::resultReadyAt, context,
-        [context, total, ended = 0]() mutable { emit context->progress(++ended, total); });
-    QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::finished, context, [watcher, done] {
-        done(watcher->future().results());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(promise->future());
-    promise->start();
-    // Every photo at once: the pool runs as many as it has cores, in list order. A save's
-    // results wait for the folder the user is still choosing, each holding its worker: a
-    // few workers at most, so that a machine with many cores never holds all nine.
-    const int workers = output.kind == BatchOutput::Kind::Delivered ? std::min(total, kSaveWorkers) : total;
-    startStampBatch(
-        photos, style, output, workers,
-        [promise](PhotoOutcome &&outcome) {
-            const int index = outcome.index;
-            promise->addResult(std::move(outcome), index);
-        },
-        [promise] { promise->finish(); });
 }
 
 // A photo that failed, as its name and its reason: the log, the tile and the summary say it so.
@@ -125,7 +69,13 @@ QSize previewBound()
 WatermarkJobs::WatermarkJobs(HomePageState &state, JobServices services)
     : m_state(state)
     , m_services(std::move(services))
+    , m_gallery(m_services)
 {
+}
+
+std::function<void(int, int)> WatermarkJobs::progressReporter()
+{
+    return [this](int done, int total) { emit progress(done, total); };
 }
 
 WatermarkJobs::~WatermarkJobs()
@@ -267,8 +217,9 @@ void WatermarkJobs::preview()
     // The list as it is now; later changes do not reach this job.
     const QStringList keys = m_state.images()->keys();
     const QList<FileWrapper> images = m_state.images()->images();
-    runBatch(this, images, *form, BatchOutput::pictures(previewBound()),
-        [this, keys, images](const QList<PhotoOutcome> &outcomes) {
+    // At the size the photos will be saved at, so that the text is seen as it will read.
+    runScreenBatch(this, images, *form, BatchOutput::pictures(previewBound(), m_services.outputFormat().longEdge),
+        progressReporter(), [this, keys, images, style = *form](const QList<PhotoOutcome> &outcomes) {
             const QStringList failures = failureLines(outcomes, images);
             if (!failures.isEmpty()) {
                 printErrorLog(failures.first(), QString());
@@ -282,6 +233,7 @@ void WatermarkJobs::preview()
             QList<QImage> pictures;
             for (const PhotoOutcome &outcome : outcomes)
                 pictures << outcome.picture;
+            m_gallery.showSet(images, style);
             emit previewReady(StampedImageProvider::publish(pictures));
             emit previewFinished();
         });
@@ -309,30 +261,41 @@ void WatermarkJobs::save()
     m_openSave = run;
     const JobServices services = m_services;
     const auto destination = run->destination;
-    const BatchOutput output = BatchOutput::deliveredTo(
-        [services, destination](ReturnWrapper &&result) {
-            const auto choice = destination->wait();
-            if (!choice)
-                throw WatermarkError(QStringLiteral("the save was cancelled"));
-            if (!saveToDevice(services, result, *choice))
-                throw WatermarkError(QStringLiteral("the photo album did not take it"));
-            return result.name;
-        },
-        m_services.outputFormat(), [destination] { return destination->abandoned(); });
-    runBatch(this, images, *form, output, [this, run, keys, images](const QList<PhotoOutcome> &outcomes) {
-        run->failures = failureLines(outcomes, images);
-        for (const QString &failure : std::as_const(run->failures))
-            printErrorLog(failure, QString());
-        run->saved = int(std::ranges::count_if(outcomes, &PhotoOutcome::ok));
-        run->batchEnded = true;
-        // Only what keeps a photo from being stamped is the photo's own fault and shows on
-        // its tile; a write that failed is the folder's.
-        QList<PhotoOutcome> notStamped;
-        std::copy_if(outcomes.cbegin(), outcomes.cend(), std::back_inserter(notStamped),
-            [](const PhotoOutcome &outcome) { return !outcome.ok() && outcome.resultName.isEmpty(); });
-        markFailedSources(keys, images, notStamped);
-        endSaveOnceDecided(run);
-    });
+    OutputFormat format = m_services.outputFormat();
+    // The photo album takes photos, not documents (a choice carried over from a desktop).
+    if (m_services.storesInAlbum && format.kind == OutputFormat::Kind::Pdf)
+        format.kind = OutputFormat::Kind::Jpeg;
+    BatchOutput::Deliver deliver = [services, destination](ReturnWrapper &&result) {
+        const auto choice = destination->wait();
+        if (!choice)
+            throw WatermarkError(QStringLiteral("the save was cancelled"));
+        if (!saveToDevice(services, result, *choice))
+            throw WatermarkError(QStringLiteral("the photo album did not take it"));
+        return result.name;
+    };
+    // The pages of one document are kept until the last is made; it is stored once the
+    // folder is known too.
+    if (format.kind == OutputFormat::Kind::Pdf) {
+        run->document = std::make_shared<PdfSet>(paperSizeFor(QLocale()));
+        deliver = [document = run->document](ReturnWrapper &&page) { return document->add(std::move(page)); };
+    }
+    const BatchOutput output
+        = BatchOutput::deliveredTo(std::move(deliver), format, [destination] { return destination->abandoned(); });
+    runScreenBatch(this, images, *form, output, progressReporter(),
+        [this, run, keys, images](const QList<PhotoOutcome> &outcomes) {
+            run->failures = failureLines(outcomes, images);
+            for (const QString &failure : std::as_const(run->failures))
+                printErrorLog(failure, QString());
+            run->saved = int(std::ranges::count_if(outcomes, &PhotoOutcome::ok));
+            run->batchEnded = true;
+            // Only what keeps a photo from being stamped is the photo's own fault and shows on
+            // its tile; a write that failed is the folder's.
+            QList<PhotoOutcome> notStamped;
+            std::copy_if(outcomes.cbegin(), outcomes.cend(), std::back_inserter(notStamped),
+                [](const PhotoOutcome &outcome) { return !outcome.ok() && outcome.resultName.isEmpty(); });
+            markFailedSources(keys, images, notStamped);
+            endSaveOnceDecided(run);
+        });
     if (m_services.storesInAlbum) {
         destination->choose(std::nullopt);
         run->folderDecided = true;
@@ -369,8 +332,22 @@ void WatermarkJobs::endSaveOnceDecided(const std::shared_ptr<SaveRun> &run)
 {
     // Photos that all failed before the folder was chosen end the batch early; the chooser
     // is still open then, and the save ends with the user's answer.
-    if (run->batchEnded && run->folderDecided)
+    if (!run->batchEnded || !run->folderDecided)
+        return;
+    if (!run->document || run->document->pageCount() == 0) {
         endSave(*run, run->saved, run->failures);
+        return;
+    }
+    const std::optional<QString> folder = run->destination->wait().value_or(std::nullopt);
+    runInBackground<NewFileResult>(
+        this, [document = run->document, folder] { return document->store(folder.value_or(QString())); },
+        [this, run](const NewFileResult &stored) {
+            if (!stored.ok()) {
+                printErrorLog(stored.error, QString());
+                run->failures << stored.error;
+            }
+            endSave(*run, stored.ok() ? run->document->pageCount() : 0, run->failures);
+        });
 }
 
 void WatermarkJobs::endSave(SaveRun &run, int saved, const QStringList &failures)
@@ -378,7 +355,7 @@ void WatermarkJobs::endSave(SaveRun &run, int saved, const QStringList &failures
     if (std::exchange(run.told, true))
         return;
     returnFreedMemoryToTheSystem();
-    emit saveEnded(saved, run.total, failures);
+    emit saveEnded(saved, run.total, failures, run.document != nullptr);
     emit saveFinished();
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/models/file_wrapper.h"
+#include "engine/batch/pdf_set.h"
 #include "engine/batch/stamp_batch.h"
+#include "ui/dialogs/gallery_actions.h"
 #include "ui/home/job_services.h"
 #include "ui/home/save_destination.h"
 
@@ -25,6 +27,7 @@ class WatermarkJobs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the home screen's state makes its jobs")
+    Q_PROPERTY(GalleryActions *gallery READ gallery CONSTANT)
 
 public:
     // What the platform must allow before photos can be picked or stored.
@@ -38,6 +41,8 @@ public:
     void addFiles(const QList<QUrl> &urls);
     void preview();
     void save();
+    // What the gallery of the latest preview does with its photos.
+    GalleryActions *gallery() { return &m_gallery; }
     // The user agreed to grant a missing permission.
     Q_INVOKABLE void openAppSettings();
 
@@ -50,9 +55,10 @@ signals:
     void previewReady(const QList<QUrl> &pictures);
     // Some photo could not be stamped; its tile says why.
     void previewFailed();
-    // A save went as far as it could: `saved` of `total` results reached the device;
-    // `failures` says why the others did not, one line per failure known.
-    void saveEnded(int saved, int total, const QStringList &failures);
+    // A save went as far as it could: `saved` of `total` results reached the device, as
+    // files or as the pages of one document (`oneDocument`, a PDF); `failures` says why the
+    // others did not, one line per failure known.
+    void saveEnded(int saved, int total, const QStringList &failures, bool oneDocument);
     // The user closed the folder chooser: nothing was written and nothing failed.
     void saveCancelled();
     // Nothing was picked or saved: the platform needs the user's permission first.
@@ -65,6 +71,7 @@ signals:
 
 private:
     std::optional<StampStyle> readForm();
+    std::function<void(int, int)> progressReporter();
     bool passPermissionGate();
     void gotoPickImages();
     void appendFiles(const QList<PickedFile> &files);
@@ -78,6 +85,8 @@ private:
         bool told = false; // the screen has been told how it ended
         int saved = 0;
         QStringList failures;
+        // The set's one document, when the results are its pages.
+        std::shared_ptr<PdfSet> document;
     };
     void endSaveOnceDecided(const std::shared_ptr<SaveRun> &run);
     void endSave(SaveRun &run, int saved, const QStringList &failures);
@@ -88,6 +97,7 @@ private:
     HomePageState &m_state;
     const JobServices m_services;
     std::weak_ptr<SaveRun> m_openSave;
+    GalleryActions m_gallery;
 };
 
 // Stores one stamped image: into the chosen folder on desktops (never replacing an existing

@@ -20,4 +20,5 @@ enum class ChoiceStore {
 // name in lower case (see stored_choice.h).
 #define QUILLMAR_REMEMBERED_CHOICES(X)                                                                                 \
     X(ThemeMode::Value, themeMode, switchThemeMode, ChoiceStore::ThemeFile, "themeMode", ThemeMode::System)            \
-    X(SaveFormat::Value, saveFormat, switchSaveFormat, ChoiceStore::Preferences, "saveFormat", SaveFormat::Png)
+    X(SaveFormat::Value, saveFormat, switchSaveFormat, ChoiceStore::Preferences, "saveFormat", SaveFormat::Png)        \
+    X(OutputSize::Value, outputSize, switchOutputSize, ChoiceStore::Preferences, "outputSize", OutputSize::Original)

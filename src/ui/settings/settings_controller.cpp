@@ -77,8 +77,29 @@ void SettingsController::writeStored(ChoiceStore store, const QString &key, cons
 OutputFormat SettingsController::outputFormat() const
 {
     OutputFormat format;
-    format.kind = saveFormat() == SaveFormat::Jpeg ? OutputFormat::Kind::Jpeg : OutputFormat::Kind::Png;
+    switch (saveFormat()) {
+    case SaveFormat::Png:
+        format.kind = OutputFormat::Kind::Png;
+        break;
+    case SaveFormat::Jpeg:
+        format.kind = OutputFormat::Kind::Jpeg;
+        break;
+    case SaveFormat::Pdf:
+        format.kind = OutputFormat::Kind::Pdf;
+        break;
+    }
     format.quality = kDefaultLossyQuality;
+    switch (outputSize()) {
+    case OutputSize::Original:
+        format.longEdge = 0;
+        break;
+    case OutputSize::Large:
+        format.longEdge = kLargeLongEdge;
+        break;
+    case OutputSize::Email:
+        format.longEdge = kEmailLongEdge;
+        break;
+    }
     return format;
 }
 

@@ -54,7 +54,8 @@ public:
 
     void onInit();
 
-    // What the Save job encodes with: the chosen format at its default quality.
+    // What the Save job encodes with: the chosen format at its default quality, and the
+    // chosen size.
     OutputFormat outputFormat() const;
 
     // Whether the consent dialog has been answered, either way. A store that cannot answer

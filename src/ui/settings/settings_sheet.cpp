@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings/settings_sheet.h"
 
+#include "base/constants/platform_family.h"
 #include "base/logger/logger.h"
 #include "core/i18n/app_locale_utils.h"
 #include "core/i18n/locale_settings.h"
@@ -8,6 +9,8 @@
 #include "ui/theme/app_theme.h"
 
 #include <QJSEngine>
+
+bool SettingsSheet::offersPdf() { return !isMobile(); }
 
 SettingsSheet::SettingsSheet()
 {

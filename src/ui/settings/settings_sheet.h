@@ -17,11 +17,15 @@ class SettingsSheet : public QObject {
     // The language rows, [{ code, name }] in table order. Language names are not
     // translated, so the rows are the same whichever language is current.
     Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+    // Whether saving into one PDF is offered: not on phones, whose photo album takes
+    // photos, not documents.
+    Q_PROPERTY(bool offersPdf READ offersPdf CONSTANT)
 
 public:
     static SettingsSheet *create(QQmlEngine *, QJSEngine *);
 
     QVariantList languages() const { return m_languages; }
+    static bool offersPdf();
 
     // Leaving the automatic mode keeps the appearance the user is looking at.
     Q_INVOKABLE static void setAutoMode(bool on);

@@ -84,6 +84,17 @@ void LoadingOverlay::showSaveSummary(int saved, int total)
         showInfo(texts.saveInfo(saved, total - saved));
 }
 
+void LoadingOverlay::showPdfSaveSummary(int pages, int total)
+{
+    const auto &texts = LocaleSettings::instance().translations().homePage();
+    if (pages <= 0)
+        showError(texts.savedFailure());
+    else if (pages >= total)
+        showSuccess(texts.savedPdf().arg(pages));
+    else
+        showInfo(texts.savedPdfPartly().arg(pages).arg(total - pages));
+}
+
 void LoadingOverlay::setState(State state, const QString &message)
 {
     if (state == m_state && message == m_message && m_progress.isEmpty())

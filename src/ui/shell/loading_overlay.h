@@ -40,8 +40,10 @@ public:
     // How a save ended: success when every result was stored, failure when none was,
     // and the two counts in between.
     Q_INVOKABLE void showSaveSummary(int saved, int total);
-    void showSuccess(const QString &message);
-    void showError(const QString &message);
+    // The same for a save into one PDF of `pages` of the `total` photos.
+    Q_INVOKABLE void showPdfSaveSummary(int pages, int total);
+    Q_INVOKABLE void showSuccess(const QString &message);
+    Q_INVOKABLE void showError(const QString &message);
     void showInfo(const QString &message);
 
     State state() const { return m_state; }

@@ -44,6 +44,8 @@ ThemeData common()
     theme.scrim = QColor::fromRgbF(0, 0, 0, 0.45f);
     theme.galleryClose = QColor::fromRgba(0xFFF44336u);
     theme.galleryCloseBackground = QColor::fromRgba(0xFFFFE4E6u);
+    theme.galleryAction = QColor::fromRgba(0xFF1E90FFu);
+    theme.galleryActionBackground = QColor::fromRgba(0xFFFFFFFFu);
     theme.toastText = QColor::fromRgba(0xFFFFFFFFu);
     return theme;
 }
@@ -160,8 +162,9 @@ ThemeData ThemeData::blend(const ThemeData &from, const ThemeData &to, qreal pro
         &ThemeData::outlinedButtonPressed, &ThemeData::outlinedButtonDisabled, &ThemeData::floatingButtonBackground,
         &ThemeData::tileBackground, &ThemeData::tilePressed, &ThemeData::tileRemoveBackground,
         &ThemeData::tileRemoveIcon, &ThemeData::addTileBackground, &ThemeData::addTileIcon, &ThemeData::dragGhost,
-        &ThemeData::scrim, &ThemeData::galleryClose, &ThemeData::galleryCloseBackground, &ThemeData::toastBackground,
-        &ThemeData::toastBorder, &ThemeData::toastText, &ThemeData::tileRemoveRing };
+        &ThemeData::scrim, &ThemeData::galleryClose, &ThemeData::galleryCloseBackground, &ThemeData::galleryAction,
+        &ThemeData::galleryActionBackground, &ThemeData::toastBackground, &ThemeData::toastBorder,
+        &ThemeData::toastText, &ThemeData::tileRemoveRing };
     ThemeData mixed = to;
     for (QColor ThemeData::*colour : colours)
         mixed.*colour = mix(from.*colour, to.*colour, progress);

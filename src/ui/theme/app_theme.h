@@ -81,6 +81,8 @@ struct ThemeData {
     Q_PROPERTY(QColor scrim MEMBER scrim CONSTANT)
     Q_PROPERTY(QColor galleryClose MEMBER galleryClose CONSTANT)
     Q_PROPERTY(QColor galleryCloseBackground MEMBER galleryCloseBackground CONSTANT)
+    Q_PROPERTY(QColor galleryAction MEMBER galleryAction CONSTANT)
+    Q_PROPERTY(QColor galleryActionBackground MEMBER galleryActionBackground CONSTANT)
     Q_PROPERTY(QColor toastBackground MEMBER toastBackground CONSTANT)
     Q_PROPERTY(QColor toastText MEMBER toastText CONSTANT)
     Q_PROPERTY(QColor toastBorder MEMBER toastBorder CONSTANT)
@@ -165,6 +167,8 @@ public:
     QColor scrim;
     QColor galleryClose;
     QColor galleryCloseBackground;
+    QColor galleryAction;
+    QColor galleryActionBackground;
     QColor toastBackground;
     QColor toastText;
     QColor toastBorder;

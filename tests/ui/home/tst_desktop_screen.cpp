@@ -7,6 +7,7 @@
 #include "ui/shell/loading_overlay.h"
 #include "ui/theme/app_theme.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -425,17 +426,24 @@ private slots:
         QCOMPARE(scroller->property("contentY").toReal(), 0.0);
     }
 
-    void screenshotOfTheChineseSettingsSheet()
+    void screenshotOfTheTranslatedSettingsSheet_data()
     {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Chinese") << QStringLiteral("zh");
+        QTest::newRow("Italian") << QStringLiteral("it");
+    }
+    void screenshotOfTheTranslatedSettingsSheet()
+    {
+        QFETCH(QString, language);
         if (qEnvironmentVariableIsEmpty("QUILLMAR_SCREENSHOT_DIR"))
             QSKIP("screenshots are taken on request");
-        LocaleSettings::instance().setLocaleRaw(QStringLiteral("zh"));
+        LocaleSettings::instance().setLocaleRaw(language);
         m_ui->openSettings();
         QQuickItem *content = nullptr;
         QTRY_VERIFY((content = item(QStringLiteral("routeContent"))));
         QTRY_COMPARE(content->parentItem()->parentItem()->opacity(), 1.0);
         m_ui->waitUntilStill();
-        saveShot(QStringLiteral("settings-sheet-zh"));
+        saveShot(QStringLiteral("settings-sheet-") + language);
         m_ui->closeAllRoutes();
         LocaleSettings::instance().setLocaleRaw(QStringLiteral("en"));
     }
@@ -455,6 +463,9 @@ private slots:
         state()->openImage(0);
         QQuickItem *image = nullptr;
         QTRY_VERIFY((image = item(QStringLiteral("galleryImage"))));
+        // The photos as picked are only looked at: nothing to copy or send yet.
+        QVERIFY(!item(QStringLiteral("galleryCopy"))->isVisible());
+        QVERIFY(!item(QStringLiteral("gallerySend"))->isVisible());
         bool sawLoading = false;
         bool shot = false;
         QElapsedTimer clock;
@@ -490,6 +501,35 @@ private slots:
         QTRY_COMPARE(item(QStringLiteral("routeContent"))->parentItem()->parentItem()->opacity(), 1.0);
         m_ui->waitUntilStill();
         saveShot(QStringLiteral("gallery-failed"));
+        m_ui->closeAllRoutes();
+    }
+
+    // A preview's gallery offers Copy and Send beside Close; Ctrl+C copies the shown photo,
+    // stamped at the photo's own size (the default), to the clipboard.
+    void previewGalleryCopiesTheShownPhoto()
+    {
+        m_ui->setPhotos(
+            { UiHarness::writePhoto(m_dir.filePath(QStringLiteral("one.png")), Qt::darkCyan, QSize(900, 600)),
+                UiHarness::writePhoto(m_dir.filePath(QStringLiteral("two.png")), Qt::darkGray, QSize(500, 700)) });
+        state()->textField()->didChange(QStringLiteral("COPY"));
+        state()->preview();
+        QQuickItem *image = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((image = item(QStringLiteral("galleryImage"))), 20000);
+        QTRY_COMPARE(image->property("status").toInt(), 1);
+        QTRY_VERIFY(!LoadingOverlay::instance().visible());
+        QVERIFY(item(QStringLiteral("galleryCopy"))->isVisible());
+        QVERIFY(item(QStringLiteral("gallerySend"))->isVisible());
+        QTRY_COMPARE(item(QStringLiteral("routeContent"))->parentItem()->parentItem()->opacity(), 1.0);
+        m_ui->waitUntilStill();
+        saveShot(QStringLiteral("gallery-preview-actions"));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(m_ui->window(), Qt::Key_Right);
+        QTRY_COMPARE(item(QStringLiteral("galleryPages"))->property("currentIndex").toInt(), 1);
+        QTest::keySequence(m_ui->window(), QKeySequence::Copy);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->image().size(), QSize(500, 700), 20000);
+        QTRY_COMPARE(LoadingOverlay::instance().message(), QStringLiteral("Copied"));
+        LoadingOverlay::instance().dismiss();
         m_ui->closeAllRoutes();
     }
 };

@@ -4,8 +4,12 @@
 #include "core/platform/platform_services.h"
 #include "ui/home/job_services.h"
 
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 #include <QVariant>
+
+#include <memory>
 
 #include <utility>
 
@@ -73,6 +77,30 @@ public:
     }
 };
 
+// Records what a mail would have been composed with; the attachments' contents are read
+// when it is asked for, as a mail program would.
+class FakeEmailComposer final : public EmailComposer {
+public:
+    int calls = 0;
+    QStringList attachments;
+    QList<QByteArray> contents;
+    QString subject;
+    ComposeOutcome answer { ComposeOutcome::Status::opened, {} };
+    void compose(const QStringList &paths, const QString &mailSubject, const QString &,
+        std::function<void(const ComposeOutcome &)> done) override
+    {
+        ++calls;
+        attachments = paths;
+        subject = mailSubject;
+        contents.clear();
+        for (const QString &path : paths) {
+            QFile file(path);
+            contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        done(answer);
+    }
+};
+
 // One test's set of fakes, handed to the screen's state in place of the platform's.
 struct FakeJobServices {
     FakeImagePicker picker;
@@ -80,6 +108,9 @@ struct FakeJobServices {
     FakeAlbumSaver album;
     FakePermissionChecker permissions;
     FakeAppSettingsOpener settingsOpener;
+    FakeEmailComposer mail;
+    QTemporaryDir handOutBase;
+    std::unique_ptr<HandOutFolder> handOut = std::make_unique<HandOutFolder>(handOutBase.path());
     OutputFormat format;
     bool phone = false;
 
@@ -91,6 +122,8 @@ struct FakeJobServices {
             .albumSaver = [this]() -> AlbumSaver & { return album; },
             .permissionChecker = [this]() -> PermissionChecker & { return permissions; },
             .appSettingsOpener = [this]() -> AppSettingsOpener & { return settingsOpener; },
+            .emailComposer = [this]() -> EmailComposer & { return mail; },
+            .handOutFolder = [this]() -> HandOutFolder & { return *handOut; },
             .outputFormat = [this] { return format; },
             .storesInAlbum = phone,
         };

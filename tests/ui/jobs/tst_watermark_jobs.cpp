@@ -6,6 +6,7 @@
 #include "engine/concurrency/background_work.h"
 #include "engine/stamp/qm_color.h"
 #include "fakes.h"
+#include "pdf_pages.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/watermark_jobs.h"
@@ -569,6 +570,50 @@ private slots:
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), content);
         QCOMPARE(reader.size(), QSize(90, 70));
+    }
+
+    // A PDF save stores one document of every photo that could be stamped, in list order,
+    // named after the first, once the folder is known; a photo that cannot be stamped is
+    // left out and counted.
+    void pdfSaveStoresOneDocumentOfThePhotos_data()
+    {
+        QTest::addColumn<bool>("withBrokenPhoto");
+        QTest::newRow("every photo") << false;
+        QTest::newRow("one photo broken") << true;
+    }
+    void pdfSaveStoresOneDocumentOfThePhotos()
+    {
+        QFETCH(bool, withBrokenPhoto);
+        m_fakes->format.kind = OutputFormat::Kind::Pdf;
+        m_fakes->format.longEdge = kEmailLongEdge;
+        HomePageState state(m_fakes->services());
+        QStringList paths { photo(QStringLiteral("front.png"), QSize(2400, 1500)),
+            photo(QStringLiteral("back.jpg"), QSize(1500, 2400), "JPG") };
+        if (withBrokenPhoto)
+            paths.insert(1, brokenFile(QStringLiteral("cut.jpg")));
+        pick(state, m_fakes->picker, paths);
+        state.textField()->didChange(QStringLiteral("COPY"));
+        QTemporaryDir out;
+        m_fakes->folders.holdOpen = true;
+        QSignalSpy ended(&state.jobs(), &WatermarkJobs::saveEnded);
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::saveFinished);
+        state.save();
+        QTest::qWait(300);
+        QCOMPARE(filesIn(out.path()), QStringList());
+        m_fakes->folders.answerNow({ out.path(), QString() });
+        QVERIFY(done.count() == 1 || done.wait(20000));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.last().at(0).toInt(), 2);
+        QCOMPARE(ended.last().at(1).toInt(), int(paths.size()));
+        QCOMPARE(ended.last().at(2).toStringList().size(), withBrokenPhoto ? 1 : 0);
+        QCOMPARE(ended.last().at(3).toBool(), true);
+
+        const QStringList written = filesIn(out.path());
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(
+            written.first().startsWith(QStringLiteral("front_")) && written.first().endsWith(QStringLiteral(".pdf")),
+            qPrintable(written.first()));
+        QCOMPARE(pdfPageCount(contentOf(QDir(out.path()).filePath(written.first()))), 2);
     }
 
     void albumRefusingOneOfFourGivesTheMixedCount()

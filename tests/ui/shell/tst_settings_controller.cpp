@@ -32,7 +32,7 @@ QJsonObject storedObject(const QString &path)
 }
 
 // The remembered settings, each changed away from its default and read back.
-enum class Setting { themeMode, saveFormat, consent };
+enum class Setting { themeMode, saveFormat, outputSize, consent };
 
 void changeFromDefault(SettingsController &settings, Setting setting)
 {
@@ -42,6 +42,9 @@ void changeFromDefault(SettingsController &settings, Setting setting)
         break;
     case Setting::saveFormat:
         settings.switchSaveFormat(SaveFormat::Jpeg);
+        break;
+    case Setting::outputSize:
+        settings.switchOutputSize(OutputSize::Email);
         break;
     case Setting::consent:
         settings.answerConsent(false); // declining is an answer too
@@ -56,6 +59,8 @@ bool isDefault(const SettingsController &settings, Setting setting)
         return settings.themeMode() == ThemeMode::System;
     case Setting::saveFormat:
         return settings.saveFormat() == SaveFormat::Png;
+    case Setting::outputSize:
+        return settings.outputSize() == OutputSize::Original;
     case Setting::consent:
         return !settings.consentAnswered();
     }
@@ -116,6 +121,7 @@ private slots:
         QTest::addColumn<Setting>("setting");
         QTest::newRow("theme mode") << Setting::themeMode;
         QTest::newRow("save format") << Setting::saveFormat;
+        QTest::newRow("output size") << Setting::outputSize;
         QTest::newRow("consent") << Setting::consent;
     }
     void everySettingSurvivesARestart()
@@ -283,31 +289,43 @@ private slots:
         QCOMPARE(damaged.readAll(), QByteArray("{\"themeMode\":"));
     }
 
-    void storedSaveFormatIsReadOnFirstLookup_data()
+    // The stored format and size, as the Save job encodes with them.
+    void storedOutputChoicesAreReadOnFirstLookup_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("outputKind");
-        QTest::newRow("first run") << QByteArray("{}") << int(SaveFormat::Png) << int(OutputFormat::Kind::Png);
+        QTest::addColumn<int>("longEdge");
+        const auto png = int(OutputFormat::Kind::Png);
+        QTest::newRow("first run") << QByteArray("{}") << int(SaveFormat::Png) << png << 0;
         QTest::newRow("jpeg") << QByteArray(R"({"saveFormat":"jpeg"})") << int(SaveFormat::Jpeg)
-                              << int(OutputFormat::Kind::Jpeg);
+                              << int(OutputFormat::Kind::Jpeg) << 0;
+        QTest::newRow("pdf") << QByteArray(R"({"saveFormat":"pdf"})") << int(SaveFormat::Pdf)
+                             << int(OutputFormat::Kind::Pdf) << 0;
         QTest::newRow("png") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})") << int(SaveFormat::Png)
-                             << int(OutputFormat::Kind::Png);
-        QTest::newRow("unknown format") << QByteArray(R"({"saveFormat":"gif"})") << int(SaveFormat::Png)
-                                        << int(OutputFormat::Kind::Png);
-        QTest::newRow("not text") << QByteArray(R"({"saveFormat":1})") << int(SaveFormat::Png)
-                                  << int(OutputFormat::Kind::Png);
+                             << png << 0;
+        QTest::newRow("unknown format") << QByteArray(R"({"saveFormat":"gif"})") << int(SaveFormat::Png) << png << 0;
+        QTest::newRow("not text") << QByteArray(R"({"saveFormat":1})") << int(SaveFormat::Png) << png << 0;
+        QTest::newRow("large") << QByteArray(R"({"outputSize":"large"})") << int(SaveFormat::Png) << png
+                               << kLargeLongEdge;
+        QTest::newRow("for e-mail, as JPEG") << QByteArray(R"({"outputSize":"email","saveFormat":"jpeg"})")
+                                             << int(SaveFormat::Jpeg) << int(OutputFormat::Kind::Jpeg)
+                                             << kEmailLongEdge;
+        QTest::newRow("original") << QByteArray(R"({"outputSize":"original"})") << int(SaveFormat::Png) << png << 0;
+        QTest::newRow("unknown size") << QByteArray(R"({"outputSize":"1600"})") << int(SaveFormat::Png) << png << 0;
     }
-    void storedSaveFormatIsReadOnFirstLookup()
+    void storedOutputChoicesAreReadOnFirstLookup()
     {
         QFETCH(QByteArray, content);
         QFETCH(int, format);
         QFETCH(int, outputKind);
+        QFETCH(int, longEdge);
         writeMain(content);
         const SettingsController &controller = startApp();
         QCOMPARE(int(controller.saveFormat()), format);
         QCOMPARE(int(controller.outputFormat().kind), outputKind);
         QCOMPARE(controller.outputFormat().quality, kDefaultLossyQuality);
+        QCOMPARE(controller.outputFormat().longEdge, longEdge);
     }
 
     // The save format is kept in the preferences store, the theme mode in the theme file,

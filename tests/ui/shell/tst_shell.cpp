@@ -172,20 +172,28 @@ private slots:
 
     void saveSummaryNamesTheOutcome_data()
     {
+        QTest::addColumn<bool>("oneDocument");
         QTest::addColumn<int>("saved");
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("message");
-        QTest::newRow("all") << 3 << 3 << int(LoadingOverlay::Success) << "Saved successfully";
-        QTest::newRow("one of one") << 1 << 1 << int(LoadingOverlay::Success) << "Saved successfully";
-        QTest::newRow("none") << 0 << 2 << int(LoadingOverlay::Error) << "Failed to save image(s)";
-        QTest::newRow("nothing to store") << 0 << 0 << int(LoadingOverlay::Error) << "Failed to save image(s)";
-        QTest::newRow("some") << 3 << 4 << int(LoadingOverlay::Info) << "3 image(s) saved, 1 image(s) failed to save";
-        QTest::newRow("one of nine") << 1 << 9 << int(LoadingOverlay::Info)
+        QTest::newRow("all") << false << 3 << 3 << int(LoadingOverlay::Success) << "Saved successfully";
+        QTest::newRow("one of one") << false << 1 << 1 << int(LoadingOverlay::Success) << "Saved successfully";
+        QTest::newRow("none") << false << 0 << 2 << int(LoadingOverlay::Error) << "Failed to save image(s)";
+        QTest::newRow("nothing to store") << false << 0 << 0 << int(LoadingOverlay::Error) << "Failed to save image(s)";
+        QTest::newRow("some") << false << 3 << 4 << int(LoadingOverlay::Info)
+                              << "3 image(s) saved, 1 image(s) failed to save";
+        QTest::newRow("one of nine") << false << 1 << 9 << int(LoadingOverlay::Info)
                                      << "1 image(s) saved, 8 image(s) failed to save";
+        // One PDF counts the photos it holds.
+        QTest::newRow("pdf of all") << true << 9 << 9 << int(LoadingOverlay::Success) << "Saved one PDF of 9 photo(s)";
+        QTest::newRow("pdf of some") << true << 7 << 9 << int(LoadingOverlay::Info)
+                                     << "Saved one PDF of 7 photo(s), 2 photo(s) failed";
+        QTest::newRow("no pdf") << true << 0 << 3 << int(LoadingOverlay::Error) << "Failed to save image(s)";
     }
     void saveSummaryNamesTheOutcome()
     {
+        QFETCH(bool, oneDocument);
         QFETCH(int, saved);
         QFETCH(int, total);
         QFETCH(int, state);
@@ -194,7 +202,10 @@ private slots:
         auto &overlay = LoadingOverlay::instance();
         overlay.show();
         overlay.setProgress(total, total);
-        overlay.showSaveSummary(saved, total);
+        if (oneDocument)
+            overlay.showPdfSaveSummary(saved, total);
+        else
+            overlay.showSaveSummary(saved, total);
         QCOMPARE(int(overlay.state()), state);
         QCOMPARE(overlay.message(), message);
         QCOMPARE(overlay.progress(), QString());

@@ -3,8 +3,9 @@ import QtQuick
 import QtQml.Models
 import Quillmar
 
-// The settings sheet: the theme mode and the language. Every choice takes effect at once
-// and the sheet, which reads the same state, follows it while it stays open.
+// The settings sheet: the theme mode, the language, and the format and size of saved
+// photos. Every choice takes effect at once and the sheet, which reads the same state,
+// follows it while it stays open.
 Item {
     id: sheet
     objectName: "settingsModal"
@@ -96,6 +97,53 @@ Item {
                         Accessible.name: Tr.t.homePage.saveAsJpeg
                         checked: SettingsController.saveFormat === SaveFormat.Jpeg
                         onClicked: SettingsController.switchSaveFormat(SaveFormat.Jpeg)
+                    }
+                }
+                MineSectionModel {
+                    objectName: "saveFormatPdfRow"
+                    shown: SettingsSheet.offersPdf
+                    title: Tr.t.homePage.saveAsPdf
+                    trailing: SectionRadio {
+                        objectName: "saveFormatPdfRadio"
+                        Accessible.name: Tr.t.homePage.saveAsPdf
+                        checked: SettingsController.saveFormat === SaveFormat.Pdf
+                        onClicked: SettingsController.switchSaveFormat(SaveFormat.Pdf)
+                    }
+                }
+            }
+            MineSectionGroup {
+                objectName: "outputSizeGroup"
+                width: content.width
+                title: Tr.t.homePage.size
+
+                MineSectionModel {
+                    objectName: "outputSizeOriginalRow"
+                    title: Tr.t.homePage.sizeOriginal
+                    trailing: SectionRadio {
+                        objectName: "outputSizeOriginalRadio"
+                        Accessible.name: Tr.t.homePage.sizeOriginal
+                        checked: SettingsController.outputSize === OutputSize.Original
+                        onClicked: SettingsController.switchOutputSize(OutputSize.Original)
+                    }
+                }
+                MineSectionModel {
+                    objectName: "outputSizeLargeRow"
+                    title: Tr.t.homePage.sizeLarge
+                    trailing: SectionRadio {
+                        objectName: "outputSizeLargeRadio"
+                        Accessible.name: Tr.t.homePage.sizeLarge
+                        checked: SettingsController.outputSize === OutputSize.Large
+                        onClicked: SettingsController.switchOutputSize(OutputSize.Large)
+                    }
+                }
+                MineSectionModel {
+                    objectName: "outputSizeEmailRow"
+                    title: Tr.t.homePage.sizeEmail
+                    trailing: SectionRadio {
+                        objectName: "outputSizeEmailRadio"
+                        Accessible.name: Tr.t.homePage.sizeEmail
+                        checked: SettingsController.outputSize === OutputSize.Email
+                        onClicked: SettingsController.switchOutputSize(OutputSize.Email)
                     }
                 }
             }

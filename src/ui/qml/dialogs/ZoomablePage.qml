@@ -10,6 +10,8 @@ Flickable {
     required property size pictureBound
     required property int index
     property int count
+    // A preview's actions: the photo can then be pulled out of the window as a file.
+    property GalleryActions actions: null
 
     Accessible.role: Accessible.Graphic
     Accessible.name: Tr.t.accessibility.galleryPage.arg(index + 1).arg(count)
@@ -105,6 +107,36 @@ Flickable {
                 color: AppTheme.current.toastText
                 text: sign.reason
             }
+        }
+    }
+
+    // Pulled up or down while it is not zoomed (sideways swipes change page), the photo is
+    // dragged out as a file for a mail, a chat or a file manager. The file is made when the
+    // pull begins, and the drag starts as soon as it exists if the pointer is still held.
+    Item {
+        id: dragOut
+        objectName: "galleryDragOut"
+        property url file
+        Drag.dragType: Drag.Automatic
+        Drag.supportedActions: Qt.CopyAction
+        Drag.mimeData: ({ "text/uri-list": dragOut.file.toString() })
+        Drag.onDragFinished: Drag.active = false
+    }
+    DragHandler {
+        id: pull
+        objectName: "galleryPull"
+        enabled: page.actions !== null && !page.zoomed
+        target: null
+        xAxis.enabled: false
+        onActiveChanged: if (active) page.actions.prepareDrag(page.index)
+    }
+    Connections {
+        target: page.actions
+        function onDragReady(index: int, file: url) {
+            if (index !== page.index || !pull.active)
+                return;
+            dragOut.file = file;
+            dragOut.Drag.active = true;
         }
     }
 

@@ -35,10 +35,15 @@ Item {
         function onProgress(done: int, total: int) { LoadingOverlay.setProgress(done, total) }
         function onPreviewReady(pictures: list<url>) {
             LoadingOverlay.dismiss();
-            page.routes.openGallery(pictures, 0);
+            page.routes.openGallery(pictures, 0, state.jobs.gallery);
         }
         function onPreviewFailed() { LoadingOverlay.dismiss() }
-        function onSaveEnded(saved: int, total: int) { LoadingOverlay.showSaveSummary(saved, total) }
+        function onSaveEnded(saved: int, total: int, failures: list<string>, oneDocument: bool) {
+            if (oneDocument)
+                LoadingOverlay.showPdfSaveSummary(saved, total);
+            else
+                LoadingOverlay.showSaveSummary(saved, total);
+        }
         function onSaveCancelled() { LoadingOverlay.dismiss() }
         function onPermissionNeeded(kind: int) {
             // The texts as they read now: a language switch behind the dialog leaves it as it is.

@@ -39,9 +39,11 @@ Column {
                     required property MineSectionModel modelData
                     width: parent.width
                     objectName: modelData.objectName
+                    visible: modelData.shown
                     title: modelData.title
                     trailing: modelData.trailing
-                    showDivider: index < group.items.length - 1 // qmllint disable unqualified
+                    // Between rows shown only.
+                    showDivider: index < group.items.length - 1 && group.items[index + 1].shown // qmllint disable unqualified
                 }
             }
         }

@@ -5,4 +5,6 @@ import QtQml
 QtObject {
     property string title
     property Component trailing
+    // A row the platform does not offer is left out of its group.
+    property bool shown: true
 }

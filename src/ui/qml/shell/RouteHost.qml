@@ -28,8 +28,11 @@ Item {
     function openTextSheet(text) {
         return show(textSheetRoute, textSheet, { text: text }) as TextSheet;
     }
-    function openGallery(sources, initialPage) {
-        return show(galleryRoute, gallery, { sources: sources, initialPage: initialPage }) as ImagePreviewGallery;
+    // `actions`, for a preview's stamped photos, lets the gallery copy, drag out and send them.
+    function openGallery(sources, initialPage, actions) {
+        return show(galleryRoute, gallery, {
+            sources: sources, initialPage: initialPage, actions: actions ?? null
+        }) as ImagePreviewGallery;
     }
     function openColorSheet(value) {
         return show(colorSheetRoute, colorSheet, { value: value }) as QMColorModal;
