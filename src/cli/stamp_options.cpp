@@ -102,8 +102,10 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const CommandLi
         QStringLiteral("format"), texts.stampFormatOption, QStringLiteral("FORMAT"), QStringLiteral("png"));
     const QCommandLineOption quality(
         QStringLiteral("quality"), texts.stampQualityOption.arg(kDefaultLossyQuality), QStringLiteral("1..100"));
+    const QCommandLineOption longEdge(QStringLiteral("long-edge"),
+        texts.stampLongEdgeOption.arg(kEmailLongEdge).arg(kLargeLongEdge), QStringLiteral("PX"));
     const QList<QCommandLineOption> allOptions { help, version, text, color, opacity, font, fontSize, textGap, rowGap,
-        outDir, jobs, quiet, format, quality };
+        outDir, jobs, quiet, format, quality, longEdge };
     QCommandLineParser parser;
     parser.addOptions(allOptions);
 
@@ -180,6 +182,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const CommandLi
         options.format.quality = parser.value(quality).toInt(&ok);
         if (!ok || options.format.quality < 1 || options.format.quality > 100)
             return usageError(texts.badQuality.arg(parser.value(quality)));
+    }
+    if (parser.isSet(longEdge)) {
+        bool ok = false;
+        options.format.longEdge = parser.value(longEdge).toInt(&ok);
+        if (!ok || options.format.longEdge < 1)
+            return usageError(texts.badLongEdge.arg(parser.value(longEdge)));
     }
 
     options.outDir = parser.value(outDir);

@@ -101,6 +101,16 @@ QString makeFolder(const QString &folder)
         return QString::fromLocal8Bit(std::strerror(errno));
     return S_ISDIR(status.st_mode) ? QString() : QString::fromLocal8Bit(std::strerror(ENOTDIR));
 }
+
+// The run's last line: how many photos were stamped, and into which PDF when there is one.
+QString summary(int total, int failed, const QString &pdfPath, const CommandLineTexts &texts)
+{
+    if (pdfPath.isEmpty())
+        return failed == 0 ? texts.summaryAll.arg(total)
+                           : texts.summaryFailures.arg(total - failed).arg(total).arg(failed);
+    return failed == 0 ? texts.summaryPdf.arg(total).arg(pdfPath)
+                       : texts.summaryPdfFailures.arg(total - failed).arg(total).arg(pdfPath).arg(failed);
+}
 } // namespace
 
 int runStamp(
@@ -121,6 +131,7 @@ int runStamp(
         photos << photoAt(file);
     int completed = 0;
     int failed = 0;
+    QString pdfPath; // where the photos went, for a PDF
     const auto total = int(photos.size());
     // `jobs` workers on the work pool: the PNG writer's bands run on the same pool's idle
     // threads, so a batch that keeps every core busy gets no extra threads while a single
@@ -135,7 +146,11 @@ int runStamp(
             if (!outcome.ok()) {
                 ++failed;
                 report(texts.photoFailed.arg(completed).arg(total).arg(path, outDir.shown(outcome.error)));
-            } else if (!options.quiet) {
+                return;
+            }
+            if (options.format.kind == OutputFormat::Kind::Pdf)
+                pdfPath = outDir.shown(outcome.storedPath);
+            if (!options.quiet) {
                 report(QStringLiteral("[%1/%2] %3 -> %4")
                            .arg(completed)
                            .arg(total)
@@ -143,9 +158,7 @@ int runStamp(
             }
         });
 
-    if (!options.quiet) {
-        report(failed == 0 ? texts.summaryAll.arg(total)
-                           : texts.summaryFailures.arg(total - failed).arg(total).arg(failed));
-    }
+    if (!options.quiet)
+        report(summary(total, failed, pdfPath, texts));
     return failed == 0 ? 0 : 1;
 }

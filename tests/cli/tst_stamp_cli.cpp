@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -276,6 +277,8 @@ private slots:
         QTest::newRow("no files") << QStringList { "--text", "x" } << 2 << QString() << "No photos";
         QTest::newRow("blank text") << QStringList { "--text", "  ", "a.jpg" } << 2 << QString() << "first line";
         QTest::newRow("blank first line") << QStringList { "--text", "\nX", "a.jpg" } << 2 << QString() << "first line";
+        QTest::newRow("long edge of no pixels") << QStringList { "--text", "x", "--long-edge", "0",
+            "a.jpg" } << 2 << QString() << "--long-edge must be a whole number of pixels of at least 1, got \"0\".";
     }
     void usageAndInformation()
     {
@@ -360,6 +363,15 @@ private slots:
             << "it_IT.UTF-8" << QStringList { "--text", "x", "--opacity", "2", "a.jpg" } << 2 << QString()
             << "quillmar-stamp: --opacity deve essere un numero da 0 a 1, invece è \"2\".\n"
                "Usare 'quillmar-stamp --help' per ulteriori informazioni.\n";
+        QTest::newRow("bad long edge, Italian")
+            << "it_IT.UTF-8" << QStringList { "--text", "x", "--long-edge", "big", "a.jpg" } << 2 << QString()
+            << "quillmar-stamp: --long-edge deve essere un numero intero di pixel non inferiore a 1, invece è "
+               "\"big\".\n"
+               "Usare 'quillmar-stamp --help' per ulteriori informazioni.\n";
+        QTest::newRow("bad long edge, Chinese")
+            << "zh_CN.UTF-8" << QStringList { "--text", "x", "--long-edge", "-5", "a.jpg" } << 2 << QString()
+            << QString::fromUtf8("quillmar-stamp: --long-edge 必须是不小于 1 的整数像素，实际为“-5”。\n"
+                                 "请尝试执行“quillmar-stamp --help”以获取更多信息。\n");
         QTest::newRow("LC_ALL wins over LANG")
             << "it_IT.UTF-8" << QStringList { "LC_ALL=zh_CN.UTF-8", "--help" } << 0
             << QString::fromUtf8("用法：quillmar-stamp [选项] FILE...\n") << QString();
@@ -413,7 +425,8 @@ private slots:
         for (const QString &line : translated)
             QVERIFY2(!english.contains(line) || !words.match(line).hasMatch(), qPrintable(line));
         // The names scripts and completions rely on are still there.
-        for (const char *name : { "--text <TEXT>", "--color <COLOR>", "--out <DIR>", "--format <FORMAT>", "Grey" })
+        for (const char *name :
+            { "--text <TEXT>", "--color <COLOR>", "--out <DIR>", "--format <FORMAT>", "--long-edge <PX>", "Grey" })
             QVERIFY2(translated.join(QLatin1Char('\n')).contains(QLatin1String(name)), name);
     }
 
@@ -426,6 +439,73 @@ private slots:
         QVERIFY2(run.err.contains(QString::fromUtf8("missing.png：失败：")), qPrintable(run.err));
         QVERIFY2(
             run.err.contains(QString::fromUtf8("已为 2 张照片中的 1 张加上水印；1 张失败。")), qPrintable(run.err));
+    }
+
+    // --format pdf: one document of the photos that made it, at the long edge asked for,
+    // named after the first photo; each photo's line and the summary say where it is.
+    void storesOnePdfOfTheSet_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("withMissing");
+        QTest::addColumn<QString>("summary"); // its one capture: the document's path
+        QTest::newRow("English") << "C.UTF-8" << false << R"(Stamped 2 of 2 photo\(s\) into (\S+\.pdf)\.)";
+        QTest::newRow("English, a photo missing")
+            << "C.UTF-8" << true << R"(Stamped 2 of 3 photo\(s\) into (\S+\.pdf); 1 failed\.)";
+        QTest::newRow("Italian, a photo missing")
+            << "it_IT.UTF-8" << true
+            << R"(Filigrana applicata a 2 foto su 3, raccolte in (\S+\.pdf); 1 non riuscite\.)";
+        QTest::newRow("Chinese, a photo missing")
+            << "zh_CN.UTF-8" << true
+            << QString::fromUtf8(R"(已为 3 张照片中的 2 张加上水印，并合成 (\S+\.pdf)；1 张失败。)");
+    }
+    void storesOnePdfOfTheSet()
+    {
+        QFETCH(QString, lang);
+        QFETCH(bool, withMissing);
+        QFETCH(QString, summary);
+        const QString folder = QStringLiteral("pdf-") + QString::number(QRandomGenerator::global()->generate());
+        QStringList photos { writePhoto(QStringLiteral("passport.jpg"), QSize(300, 200)),
+            writePhoto(QStringLiteral("licence.jpg"), QSize(120, 360)) };
+        if (withMissing)
+            photos.insert(1, QStringLiteral("missing.png"));
+        const Run run = stamp(
+            QStringList { "--text", "ID", "--format", "pdf", "--long-edge", "100", "--jobs", "2", "--out", folder }
+                + photos,
+            lang);
+        QCOMPARE(run.exitCode, withMissing ? 1 : 0);
+        const QStringList files = outputs(folder);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral(R"(^passport_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.pdf$)"))
+                     .match(files.first())
+                     .hasMatch(),
+            qPrintable(files.first()));
+        const QString path = folder + QLatin1Char('/') + files.first();
+        const QRegularExpressionMatch said = QRegularExpression(summary).match(run.err);
+        QVERIFY2(said.hasMatch(), qPrintable(run.err));
+        QCOMPARE(said.captured(1), path);
+        QCOMPARE(run.err.count(QStringLiteral(" -> ") + path + QLatin1Char('\n')), 2);
+
+        QFile file(m_dir.filePath(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF-"));
+        const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+        if (pdfinfo.isEmpty())
+            QSKIP("pdfinfo (scripts/install-deps.sh) is not installed");
+        QProcess info;
+        info.start(pdfinfo, { m_dir.filePath(path) });
+        QVERIFY(info.waitForFinished(60'000));
+        const QString details = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(
+            details.contains(QRegularExpression(QStringLiteral(R"(^Pages: +2$)"), QRegularExpression::MultilineOption)),
+            qPrintable(details));
+    }
+
+    void writesNoPdfWhenNoPhotoMadeIt()
+    {
+        const Run run = stamp({ "--text", "ID", "--format", "pdf", "--out", "no-pdf", "missing.png", "gone.jpg" });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(outputs(QStringLiteral("no-pdf")).isEmpty());
+        QVERIFY2(run.err.contains(QLatin1String("Stamped 0 of 2 photo(s); 2 failed.")), qPrintable(run.err));
     }
 
     // Each format against each kind of source name: the name the result gets and what

@@ -148,41 +148,52 @@ private slots:
         QCOMPARE(parse({ "quillmar-stamp", "--version" }).action, Action::Version);
     }
 
-    // --format and --quality: parsed into the output format, or a usage error naming them.
+    // --format, --quality and --long-edge: parsed into the output format, or a usage error
+    // naming the option at fault.
     void outputFormat_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<std::optional<OutputFormat>>("expected");
+        QTest::addColumn<QString>("wrongOption");
         using Kind = OutputFormat::Kind;
-        QTest::newRow("default png") << QStringList {} << std::optional(OutputFormat { Kind::Png, 90 });
+        const auto ok = [](OutputFormat format) { return std::optional(format); };
+        const std::optional<OutputFormat> refused;
+        QTest::newRow("default png") << QStringList {} << ok({ Kind::Png, 90 }) << QString();
         QTest::newRow("jpeg, default quality")
-            << QStringList { "--format", "jpeg" } << std::optional(OutputFormat { Kind::Jpeg, 90 });
-        QTest::newRow("JPG, any case") << QStringList { "--format", "JPG" }
-                                       << std::optional(OutputFormat { Kind::Jpeg, 90 });
-        QTest::newRow("webp at 75") << QStringList { "--format", "webp", "--quality", "75" }
-                                    << std::optional(OutputFormat { Kind::WebP, 75 });
-        QTest::newRow("jpeg at 1") << QStringList { "--format", "jpeg", "--quality", "1" }
-                                   << std::optional(OutputFormat { Kind::Jpeg, 1 });
-        QTest::newRow("quality 0") << QStringList { "--format", "jpeg", "--quality", "0" }
-                                   << std::optional<OutputFormat>();
-        QTest::newRow("quality 101") << QStringList { "--format", "jpeg", "--quality", "101" }
-                                     << std::optional<OutputFormat>();
+            << QStringList { "--format", "jpeg" } << ok({ Kind::Jpeg, 90 }) << QString();
+        QTest::newRow("JPG, any case") << QStringList { "--format", "JPG" } << ok({ Kind::Jpeg, 90 }) << QString();
+        QTest::newRow("webp at 75") << QStringList { "--format", "webp", "--quality", "75" } << ok({ Kind::WebP, 75 })
+                                    << QString();
+        QTest::newRow("jpeg at 1") << QStringList { "--format", "jpeg", "--quality", "1" } << ok({ Kind::Jpeg, 1 })
+                                   << QString();
+        QTest::newRow("pdf") << QStringList { "--format", "pdf" } << ok({ Kind::Pdf, 90 }) << QString();
+        QTest::newRow("PDF at 70, long edge 1600") << QStringList { "--format", "PDF", "--quality", "70", "--long-edge",
+            "1600" } << ok({ Kind::Pdf, 70, 1600 }) << QString();
+        QTest::newRow("png at a long edge")
+            << QStringList { "--long-edge", "2560" } << ok({ Kind::Png, 90, 2560 }) << QString();
+        QTest::newRow("long edge of one pixel")
+            << QStringList { "--format", "jpeg", "--long-edge", "1" } << ok({ Kind::Jpeg, 90, 1 }) << QString();
+        QTest::newRow("quality 0") << QStringList { "--format", "jpeg", "--quality", "0" } << refused << "--quality";
+        QTest::newRow("quality 101") << QStringList { "--format", "jpeg", "--quality", "101" } << refused
+                                     << "--quality";
         QTest::newRow("quality not whole")
-            << QStringList { "--format", "jpeg", "--quality", "9.5" } << std::optional<OutputFormat>();
-        QTest::newRow("quality for png") << QStringList { "--quality", "80" } << std::optional<OutputFormat>();
-        QTest::newRow("unknown format") << QStringList { "--format", "gif" } << std::optional<OutputFormat>();
+            << QStringList { "--format", "jpeg", "--quality", "9.5" } << refused << "--quality";
+        QTest::newRow("quality for png") << QStringList { "--quality", "80" } << refused << "--quality";
+        QTest::newRow("unknown format") << QStringList { "--format", "gif" } << refused << "--format";
+        for (const char *value : { "0", "-1600", "1.5", "1600px", "", "big", "99999999999" })
+            QTest::addRow("long edge \"%s\"", value)
+                << QStringList { "--long-edge", value } << refused << "--long-edge";
     }
     void outputFormat()
     {
         QFETCH(QStringList, arguments);
         QFETCH(std::optional<OutputFormat>, expected);
+        QFETCH(QString, wrongOption);
         const ParsedCommandLine parsed
             = parse(QStringList { "quillmar-stamp", "--text", "x" } + arguments + QStringList { "a.jpg" });
         if (!expected) {
             QCOMPARE(parsed.action, Action::UsageError);
-            QVERIFY2(parsed.message.contains(QLatin1String("--quality"))
-                    || parsed.message.contains(QLatin1String("--format")),
-                qPrintable(parsed.message));
+            QVERIFY2(parsed.message.startsWith(wrongOption), qPrintable(parsed.message));
             return;
         }
         QCOMPARE(parsed.action, Action::Run);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/batch/stamp_batch.h"
 
+#include "engine/batch/pdf_set.h"
 #include "engine/concurrency/background_work.h"
 #include "engine/decode/display_image.h"
 #include "engine/watermark_error.h"
@@ -32,6 +33,10 @@ struct BatchRun {
     QWaitCondition turnChanged;
     QList<bool> ended;
     int turn = 0; // the first photo that has not ended
+    // A PDF stored in a folder: its pages, and the photos whose page it holds, reported
+    // once it is written.
+    std::unique_ptr<PdfSet> pdf;
+    QList<PhotoOutcome> inPdf;
 
     bool stopped() const { return output.stopped && output.stopped(); }
     void waitForTurn(int index)
@@ -68,9 +73,9 @@ void finish(QImage &&stamped, int index, const QString &name, BatchRun &run, Pho
     if (!encoded)
         throw WatermarkError(QStringLiteral("the encoder produced no data"));
     outcome.resultName = encoded->name;
-    if (output.kind == BatchOutput::Kind::Delivered) {
+    if (output.kind == BatchOutput::Kind::Delivered || run.pdf) {
         run.waitForTurn(index);
-        outcome.storedPath = output.deliver(std::move(*encoded));
+        outcome.storedPath = run.pdf ? run.pdf->add(std::move(*encoded)) : output.deliver(std::move(*encoded));
         return;
     }
     const NewFileResult written = writeNewFile(output.folder, encoded->name, encoded->bytes);
@@ -97,6 +102,7 @@ std::optional<PhotoOutcome> stampOne(int index, BatchRun &run)
         static_cast<StampStyle &>(params) = run.style;
         params.bytes = std::move(read.bytes);
         params.name = photo.name;
+        params.longEdge = run.output.format.longEdge;
         // A picture needs only its bound's pixels: the photo is decoded and stamped at that size.
         const QSize fitBound = run.output.kind == BatchOutput::Kind::Picture ? run.output.pictureBound : QSize();
         finish(stampWatermark(params, fitBound), index, photo.name, run, outcome);
@@ -110,6 +116,22 @@ std::optional<PhotoOutcome> stampOne(int index, BatchRun &run)
         outcome.storedPath.clear();
     }
     return outcome;
+}
+
+// Writes the PDF of the photos that made it, and reports them with its path, or with the
+// reason it could not be written.
+void storePdf(BatchRun &run)
+{
+    if (run.inPdf.isEmpty())
+        return;
+    const NewFileResult written = run.pdf->store(run.output.folder);
+    for (PhotoOutcome &outcome : run.inPdf) {
+        outcome.storedPath = written.path;
+        outcome.error = written.error;
+        const QMutexLocker lock(&run.reporting);
+        run.onEach(std::move(outcome));
+    }
+    run.inPdf.clear();
 }
 } // namespace
 
@@ -128,6 +150,8 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
     run->output = output;
     run->onEach = std::move(onEach);
     run->onEnd = std::move(onEnd);
+    if (output.kind == BatchOutput::Kind::Stored && output.format.kind == OutputFormat::Kind::Pdf)
+        run->pdf = std::make_unique<PdfSet>(paperSizeFor(QLocale::system()));
     const auto total = int(photos.size());
     const int count = std::clamp(workers, 1, std::max(total, 1));
     run->workersLeft = count;
@@ -139,10 +163,16 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
                 if (!outcome || run->stopped())
                     continue;
                 const QMutexLocker lock(&run->reporting);
-                run->onEach(std::move(*outcome));
+                if (run->pdf && outcome->ok())
+                    run->inPdf.append(std::move(*outcome));
+                else
+                    run->onEach(std::move(*outcome));
             }
-            if (run->workersLeft.fetch_sub(1) == 1)
+            if (run->workersLeft.fetch_sub(1) == 1) {
+                if (run->pdf)
+                    storePdf(*run);
                 run->onEnd();
+            }
         });
     }
 }

@@ -30,7 +30,8 @@ struct BatchOutput {
     enum class Kind {
         Picture, // kept as pixels, fitted within `pictureBound` (for a preview)
         Delivered, // encoded in `format` and handed to `deliver`, one photo at a time in list order
-        Stored, // encoded in `format` and written as a new file in `folder`
+        Stored, // encoded in `format` and written as a new file in `folder`; for a PDF, one
+                // document of every photo that made it, written once the last has ended
     };
     // Takes one encoded result where it belongs, on a worker; answers where it went, and
     // throws when it could not be taken. It may wait (for a folder the user is still
@@ -47,7 +48,11 @@ struct BatchOutput {
     // dropped unreported.
     std::function<bool()> stopped;
 
-    static BatchOutput pictures(const QSize &bound) { return { Kind::Picture, bound, {}, {}, {}, {} }; }
+    // What saving at `longEdge` (OutputFormat::longEdge) gives, fitted within `bound`.
+    static BatchOutput pictures(const QSize &bound, int longEdge = 0)
+    {
+        return { Kind::Picture, bound, OutputFormat { .longEdge = longEdge }, {}, {}, {} };
+    }
     static BatchOutput deliveredTo(Deliver deliver, const OutputFormat &format, std::function<bool()> stopped = {})
     {
         return { Kind::Delivered, {}, format, {}, std::move(deliver), std::move(stopped) };
@@ -61,7 +66,9 @@ struct BatchOutput {
 // How one photo of a batch ended. Exactly one of these holds: `error` is not empty (the
 // photo could not be read, decoded, stamped, encoded, delivered or written, or the
 // encoder gave no bytes), or the output's result is there: `picture`, or `storedPath`
-// (where the file was written, or where `deliver` says it went).
+// (where the file was written, or where `deliver` says it went). The photos of a PDF
+// stored in a folder all have the document's path; they are reported once it is written
+// (or fail with the reason it could not be), while their failures come as they happen.
 struct PhotoOutcome {
     int index = 0; // in the batch's list
     QString error;

@@ -13,7 +13,9 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -514,6 +516,16 @@ qint64 maxPixelsPerFileByte(const QByteArray &format)
     return 20'000; // BMP
 }
 
+QSize sizeForLongEdge(const QSize &upright, int longEdge)
+{
+    const int longest = std::max(upright.width(), upright.height());
+    if (longEdge <= 0 || longest <= longEdge)
+        return upright;
+    const auto shortEdge = [&](int edge) { return std::max(1, int(std::lround(double(edge) * longEdge / longest))); };
+    return upright.width() >= upright.height() ? QSize(longEdge, shortEdge(upright.height()))
+                                               : QSize(shortEdge(upright.width()), longEdge);
+}
+
 namespace {
 // The upright size a photo of `upright` size is decoded at to fit `bound`: never larger.
 QSize fittedSize(const QSize &upright, const QSize &bound)
@@ -522,9 +534,21 @@ QSize fittedSize(const QSize &upright, const QSize &bound)
         return upright;
     return upright.scaled(bound, Qt::KeepAspectRatio); // as QImage::scaled() sizes it
 }
+
+// The size libjpeg decodes a JPEG stored at `stored` at when Qt's reader is asked for
+// `wanted`: the smallest of its eighths (1/8 .. 8/8) that covers it, scaled exactly after.
+QSize jpegReducedSize(const QSize &stored, const QSize &wanted)
+{
+    const double ratio = std::max(double(wanted.width()) / stored.width(), double(wanted.height()) / stored.height());
+    const int eighths = std::clamp(int(std::ceil(8 * ratio)), 1, 8);
+    const auto scaled = [&](int edge) { return int((qint64(edge) * eighths + 7) / 8); };
+    return { scaled(stored.width()), scaled(stored.height()) };
+}
+
+qint64 pixelCount(const QSize &size) { return qint64(size.width()) * size.height(); }
 } // namespace
 
-LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, const QSize &fitBound)
+LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, const QSize &fitBound, int longEdge)
 {
     if (isHeif(bytes)) { // Qt has no HEIF plugin
         LoadedImage loaded;
@@ -533,16 +557,17 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, con
             loaded.image = decodeHeif(bytes, [&](const QSize &declared) {
                 checkPixelCount(declared);
                 checkPlausibleSize(declared, bytes.size(), "heif");
-                loaded.reservation = MemoryBudget::global().reserve(
-                    qint64(declared.width()) * declared.height() * (kHeifDecodingBytesPerPixel + workBytesPerPixel)
-                        + bytes.size(),
+                // libheif decodes the whole photo; the caller works on the scaled one.
+                const QSize worked = fittedSize(sizeForLongEdge(declared, longEdge), fitBound);
+                loaded.reservation = MemoryBudget::global().reserve(pixelCount(declared) * kHeifDecodingBytesPerPixel
+                        + pixelCount(worked) * workBytesPerPixel + bytes.size(),
                     QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
                 // libheif cannot be stopped once it decodes.
                 throwIfCancelled();
             });
-            loaded.fullSize = loaded.image.size();
-            const QSize fitted = fittedSize(loaded.fullSize, fitBound);
-            if (fitted != loaded.fullSize)
+            loaded.outputSize = sizeForLongEdge(loaded.image.size(), longEdge);
+            const QSize fitted = fittedSize(loaded.outputSize, fitBound);
+            if (fitted != loaded.image.size())
                 loaded.image = loaded.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         } catch (const std::bad_alloc &) {
             throw WatermarkError(notEnoughMemoryMessage(loaded.reservation.bytes()));
@@ -579,13 +604,23 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, con
         throw WatermarkError(QStringLiteral("Cannot decode the image: ") + *damage);
 
     const bool jpeg = format == "jpeg" || format == "jpg";
+    // The size the reader is asked for is the stored one: it turns the picture upright after.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize stored = reader.size();
     LoadedImage loaded;
-    const qint64 pixels = qint64(declared.width()) * declared.height();
-    const qint64 decoding = decodingBytesPerPixel(reader.imageFormat())
-        + (jpeg && isProgressiveJpeg(bytes) ? kProgressiveJpegBytesPerPixel : 0);
+    loaded.outputSize = sizeForLongEdge(turned ? stored.transposed() : stored, longEdge);
+    const QSize fitted = fittedSize(loaded.outputSize, fitBound);
+    const QSize decoded = turned ? fitted.transposed() : fitted;
+    // libjpeg decodes a reduced JPEG at one of its eighths, every other decoder the whole
+    // picture; a progressive JPEG keeps the full picture's coefficients whatever the size.
+    const QSize decoderRaster = jpeg && decoded != stored ? jpegReducedSize(stored, decoded) : declared;
+    const qint64 progressive
+        = jpeg && isProgressiveJpeg(bytes) ? kProgressiveJpegBytesPerPixel * pixelCount(declared) : 0;
     // The file's bytes are held while it is decoded: they count too.
-    loaded.reservation = MemoryBudget::global().reserve(pixels * (decoding + workBytesPerPixel) + bytes.size(),
-        QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
+    loaded.reservation
+        = MemoryBudget::global().reserve(pixelCount(decoderRaster) * decodingBytesPerPixel(reader.imageFormat())
+                + progressive + pixelCount(fitted) * workBytesPerPixel + bytes.size(),
+            QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
     throwIfCancelled();
 
     // libjpeg decodes a JPEG whose data ends early "successfully", filling the rest with
@@ -594,12 +629,6 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, con
         if (const auto damage = jpegDataDamage(bytes))
             throw WatermarkError(QStringLiteral("Cannot decode the image: the JPEG data is damaged (%1)").arg(*damage));
     }
-    // The size the reader is asked for is the stored one: it turns the picture upright after.
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    const QSize stored = reader.size();
-    loaded.fullSize = turned ? stored.transposed() : stored;
-    const QSize fitted = fittedSize(loaded.fullSize, fitBound);
-    const QSize decoded = turned ? fitted.transposed() : fitted;
     if (decoded != stored)
         reader.setScaledSize(decoded);
     bool read = false;

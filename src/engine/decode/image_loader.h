@@ -29,9 +29,15 @@ qint64 maxPixelsPerFileByte(const QByteArray &format);
 struct LoadedImage {
     QImage image;
     MemoryReservation reservation;
-    // The photo's full upright size; larger than the image's when it was decoded to fit.
-    QSize fullSize;
+    // The upright size the caller's result has: the photo's own, or less when it was
+    // asked for a long edge; larger than the image's when it was decoded to fit a bound.
+    QSize outputSize;
 };
+
+// The size a photo of `upright` size takes with its long edge at `longEdge` pixels, its
+// proportions kept (the short edge rounded, at least one pixel); a photo that is not
+// larger, or a `longEdge` of 0, keeps its own size.
+QSize sizeForLongEdge(const QSize &upright, int longEdge);
 
 // Decodes an image file held in memory, whatever its name says: the format is read from
 // the content and only photo formats are accepted (jpeg, png, bmp, gif, webp, tiff, and
@@ -48,11 +54,15 @@ struct LoadedImage {
 // is never returned padded with filler), found from the data itself whatever logging is
 // configured. Throws WorkCancelled when this thread's work is cancelled
 // (work_cancellation.h) while it decodes.
-// With a valid `fitBound`, a photo larger than it is decoded at the size fitWithin() would
-// give it (display_image.h): a JPEG through libjpeg's reduced-size decoding, which costs a
-// fraction of the full decode, any other format decoded whole and scaled smoothly.
+// With a `longEdge` above 0, a photo larger than that is decoded at sizeForLongEdge(), and
+// with a valid `fitBound`, one larger than the bound at the size fitWithin() would give it
+// (display_image.h); with both, the long-edge size fitted to the bound. A JPEG goes
+// through libjpeg's reduced-size decoding, which costs a fraction of the full decode, and
+// is then scaled smoothly to the exact size; any other format is decoded whole and scaled
+// smoothly. The memory reserved follows the size decoded: less for a JPEG decoded small.
 // Thread-safe.
-LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, const QSize &fitBound = {});
+LoadedImage loadImageForWork(
+    const QByteArray &bytes, int workBytesPerPixel, const QSize &fitBound = {}, int longEdge = 0);
 
 // The same for callers that only need the pixels: the reservation covers the decoding.
 QImage loadImage(const QByteArray &bytes);

@@ -10,6 +10,8 @@ std::optional<OutputFormat::Kind> outputFormatKind(const QString &name)
         return OutputFormat::Kind::Jpeg;
     if (lower == QLatin1String("webp"))
         return OutputFormat::Kind::WebP;
+    if (lower == QLatin1String("pdf"))
+        return OutputFormat::Kind::Pdf;
     return std::nullopt;
 }
 
@@ -20,6 +22,8 @@ QString outputFormatExtension(OutputFormat::Kind kind)
         return QStringLiteral(".jpg");
     case OutputFormat::Kind::WebP:
         return QStringLiteral(".webp");
+    case OutputFormat::Kind::Pdf:
+        return QStringLiteral(".pdf");
     case OutputFormat::Kind::Png:
         break;
     }

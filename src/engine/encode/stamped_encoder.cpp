@@ -21,6 +21,7 @@ QByteArray encode(const QImage &stamped, const OutputFormat &format)
     case OutputFormat::Kind::Png:
         return encodePng(stamped);
     case OutputFormat::Kind::Jpeg:
+    case OutputFormat::Kind::Pdf:
         return encodeJpeg(stamped, format.quality);
     case OutputFormat::Kind::WebP:
         return encodeWebp(stamped, format.quality);
@@ -53,5 +54,6 @@ std::optional<ReturnWrapper> encodeStamped(const QImage &stamped, const QString 
     const QDateTime now = QDateTime::currentDateTime();
     return ReturnWrapper { std::move(bytes),
         format.kind == OutputFormat::Kind::Png ? outputName(sourceName, now)
-                                               : outputName(sourceName, now, outputFormatExtension(format.kind)) };
+                                               : outputName(sourceName, now, outputFormatExtension(format.kind)),
+        stamped.size() };
 }

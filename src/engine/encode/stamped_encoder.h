@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -14,13 +15,15 @@
 struct ReturnWrapper {
     QByteArray bytes;
     QString name;
+    QSize pixels; // the stamped picture's size
 };
 
 // Encodes stamped pixels, named at the current local time: PNG (the default) by
 // outputName(), which keeps the source's extension; JPEG and WebP as the source's stem,
-// the time and ".jpg" or ".webp". Every format carries the colour space and no other
-// metadata. The encoder's memory is reserved from MemoryBudget::global() (throws
-// WatermarkError when it could never fit). Returns nothing when the encoder yields no
+// the time and ".jpg" or ".webp". A page of a PDF is encoded as a JPEG and named as the
+// document it starts would be, the stem, the time and ".pdf" (pdf_set.h puts the pages
+// together). Every format carries the colour space and no other metadata. The encoder's memory is reserved from
+// MemoryBudget::global() (throws WatermarkError when it could never fit). Returns nothing when the encoder yields no
 // bytes. Thread-safe.
 std::optional<ReturnWrapper> encodeStamped(
     const QImage &stamped, const QString &sourceName, const OutputFormat &format = {});

@@ -95,7 +95,7 @@ QImage stampWatermark(const WatermarkParams &params, const QSize &fitBound)
 
     // Held until the stamped canvas is returned: the decoded photo and its canvas are the
     // peak of one call.
-    LoadedImage loaded = loadImageForWork(params.bytes, kStampingBytesPerPixel, fitBound);
+    LoadedImage loaded = loadImageForWork(params.bytes, kStampingBytesPerPixel, fitBound, params.longEdge);
     QImage canvas = canvasFrom(std::move(loaded.image));
     // A conversion that cannot allocate leaves a null image, and every figure after it
     // would be wrong.
@@ -103,9 +103,9 @@ QImage stampWatermark(const WatermarkParams &params, const QSize &fitBound)
         throw WatermarkError(notEnoughMemoryMessage(loaded.reservation.bytes()));
     // Layout, the rows' list and Qt's glyph caches allocate too.
     try {
-        // The rows are laid out on the full-size photo, whatever size it was decoded at.
-        const int width = loaded.fullSize.width();
-        const int height = loaded.fullSize.height();
+        // The rows are laid out on the result's size, whatever size it was decoded at.
+        const int width = loaded.outputSize.width();
+        const int height = loaded.outputSize.height();
         printDebugLog(QStringLiteral("image: %1, %2").arg(width).arg(height));
 
         const double diagonal = std::sqrt(double(qint64(width) * width + qint64(height) * height));

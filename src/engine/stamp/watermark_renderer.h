@@ -11,6 +11,9 @@
 struct WatermarkParams : StampStyle {
     QByteArray bytes; // the source file's content
     QString name; // the source file's name, without directories
+    // The long edge of the stamped result in pixels (OutputFormat::longEdge); 0 keeps the
+    // photo's own size.
+    int longEdge = 0;
 };
 
 // The most copies of the text one photo is stamped with. A 200-megapixel photo at the
@@ -22,6 +25,10 @@ inline constexpr qint64 kMaxStampedCopies = 1'000'000;
 // diagonal (top-left to bottom-right), at the photo's full, upright size. The preview
 // shows these pixels; saving encodes them with encodeStamped().
 //
+// With a `longEdge` in the params, a photo larger than that is first scaled down to it
+// (sizeForLongEdge(), image_loader.h) and stamped as a photo of that size would be: the
+// text keeps its size in pixels, and stays as legible as on any photo of that size.
+//
 // Throws WatermarkError (watermark_error.h, a QException and so a std::exception) when the
 // style fails StampStyle::validate(), when the bytes are not a decodable photo (see
 // loadImage), when a copy plus its gap or a row plus its gap is narrower than one pixel,
@@ -30,8 +37,8 @@ inline constexpr qint64 kMaxStampedCopies = 1'000'000;
 // MemoryBudget::global() (see loadImageForWork).
 //
 // With a valid `fitBound`, a photo larger than it is decoded at the size fitWithin() gives
-// it (display_image.h) and stamped with the full-size photo's rows drawn at that scale:
-// the full-size result, scaled down, for a fraction of the cost (a preview).
+// it (display_image.h) and stamped with the result's rows (at the full or long-edge size)
+// drawn at that scale: the result, scaled down, for a fraction of the cost (a preview).
 //
 // Pure and thread-safe: call it from any worker thread, several at once. It needs a
 // QGuiApplication to exist, for the fonts.

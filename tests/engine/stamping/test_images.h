@@ -4,6 +4,10 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 // Small generated pictures shared by the engine tests.
 namespace TestImages {
@@ -103,6 +107,48 @@ inline QByteArray gif(const QImage &image)
     out += '\0'; // image data terminator
     out += '\x3B'; // trailer
     return out;
+}
+
+// A picture with a photo's broad shapes: gradients and soft-edged blobs. Pure noise would
+// measure only how two ways of shrinking it differ, not the stamp.
+inline QImage photoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(30, 90, 160));
+    sky.setColorAt(1, QColor(220, 200, 150));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 6; ++i) {
+        const QPointF centre(width * (0.15 + 0.14 * i), height * (0.2 + 0.12 * i));
+        QRadialGradient blob(centre, std::min(width, height) / 4.0);
+        blob.setColorAt(0, QColor(200 - 25 * i, 60 + 20 * i, 90));
+        blob.setColorAt(1, Qt::transparent);
+        painter.setBrush(blob);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(centre, width / 4.0, height / 4.0);
+    }
+    return image;
+}
+
+// Peak signal-to-noise ratio of `b` against `a`, in decibels, over the colour channels.
+inline double psnr(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double squares = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            for (int d : { qRed(p[column]) - qRed(q[column]), qGreen(p[column]) - qGreen(q[column]),
+                     qBlue(p[column]) - qBlue(q[column]) })
+                squares += double(d) * d;
+        }
+    }
+    const double mse = squares / (3.0 * x.width() * x.height());
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // How many start-of-scan markers a JPEG holds (stuffing keeps them out of the data).

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "engine/batch/pdf_set.h"
 #include "engine/batch/stamp_batch.h"
 #include "engine/watermark_error.h"
+#include "pdf_reader.h"
 #include "test_images.h"
 
 #include <QDir>
@@ -223,6 +225,89 @@ private slots:
         QCOMPARE(seen, expected);
         QTest::qWait(20);
         QCOMPARE(ends.load(), 1);
+    }
+
+    // A preview asked for at a long edge shows what saving at that edge gives.
+    void picturesShowWhatASizedSaveGives()
+    {
+        const QByteArray bytes = photo(300, 200);
+        const QList<PhotoOutcome> outcomes = run({ BatchPhoto::fromBytes(QStringLiteral("id.png"), bytes) }, style(),
+            BatchOutput::pictures(QSize(100, 100), 150));
+        QCOMPARE(outcomes.size(), 1);
+        WatermarkParams params;
+        static_cast<StampStyle &>(params) = style();
+        params.bytes = bytes;
+        params.name = QStringLiteral("id.png");
+        params.longEdge = 150;
+        QCOMPARE(outcomes.first().picture.size(), QSize(100, 66)); // as QImage::scaled() sizes it
+        QVERIFY(outcomes.first().picture == stampWatermark(params, QSize(100, 100)));
+    }
+
+    // One PDF of a set, stored by the batch in a folder or put together by a PdfSet the
+    // results are handed to: the photos that made it, in list order, at the long edge
+    // asked for, the document named after the first of them. A photo that failed is
+    // reported as such and left out; when none made it there is no document at all.
+    void makesOnePdfOfThePhotosThatMadeIt_data()
+    {
+        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<QList<QSize>>("photos"); // an empty size: a file that is no photo
+        QTest::addColumn<QList<QSize>>("pages");
+        const QList<QSize> every { QSize(300, 200), QSize(120, 240), QSize(200, 200), QSize(90, 60) };
+        const QList<QSize> everyPage { QSize(150, 100), QSize(75, 150), QSize(150, 150), QSize(90, 60) };
+        const QList<QSize> some { QSize(), QSize(300, 200), QSize(), QSize(60, 90) };
+        const QList<QSize> somePages { QSize(150, 100), QSize(60, 90) };
+        for (const bool delivered : { false, true }) {
+            const char *way = delivered ? "handed to a set" : "stored";
+            QTest::addRow("%s: every photo", way) << delivered << every << everyPage;
+            QTest::addRow("%s: some are no photos", way) << delivered << some << somePages;
+            QTest::addRow("%s: none is a photo", way)
+                << delivered << QList<QSize> { QSize(), QSize() } << QList<QSize> {};
+        }
+    }
+    void makesOnePdfOfThePhotosThatMadeIt()
+    {
+        QFETCH(bool, delivered);
+        QFETCH(QList<QSize>, photos);
+        QFETCH(QList<QSize>, pages);
+        QTemporaryDir folder;
+        QList<BatchPhoto> list;
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            const QSize size = photos.at(i);
+            list << BatchPhoto::fromBytes(QStringLiteral("p%1.png").arg(i),
+                size.isEmpty() ? QByteArray("no photo") : photo(size.width(), size.height()));
+        }
+        const OutputFormat pdf { OutputFormat::Kind::Pdf, 80, 150 };
+        PdfSet set(PaperSize::A4);
+        const BatchOutput output = delivered
+            ? BatchOutput::deliveredTo([&set](ReturnWrapper &&page) { return set.add(std::move(page)); }, pdf)
+            : BatchOutput::storedIn(folder.path(), pdf);
+        const QList<PhotoOutcome> outcomes = run(list, style(), output, 3);
+        if (delivered && set.pageCount() > 0)
+            QVERIFY(set.store(folder.path()).ok());
+
+        const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), pages.isEmpty() ? 0 : 1);
+        const auto first = std::find_if(photos.begin(), photos.end(), [](QSize size) { return !size.isEmpty(); });
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            const PhotoOutcome &outcome = outcomes.at(i);
+            QCOMPARE(outcome.ok(), !photos.at(i).isEmpty());
+            if (!outcome.ok())
+                continue;
+            const QString document = delivered ? files.first() : QFileInfo(outcome.storedPath).fileName();
+            QCOMPARE(document, files.first());
+            QVERIFY2(
+                document.startsWith(QStringLiteral("p%1_").arg(first - photos.begin())) && document.endsWith(".pdf"),
+                qPrintable(document));
+        }
+        if (pages.isEmpty())
+            return;
+        QFile file(QDir(folder.path()).filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfReader::Document read = PdfReader::read(file.readAll());
+        QList<QSize> got;
+        for (const PdfReader::Page &page : read.pages)
+            got << (page.images.size() == 1 ? page.images.first().pixels : QSize());
+        QCOMPARE(got, pages);
     }
 
     // Results are handed over in list order, whichever photo is done first, and a

@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+#include "engine/encode/pdf_document.h"
+
+#include "base/runtime/app_manager.h"
+#include "engine/memory/memory_budget.h"
+#include "engine/watermark_error.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+constexpr double kMarginPoints = 10 * kPointsPerMillimetre;
+// The pictures' bytes are held three times while the document is made: in the pages,
+// in qpdf's streams and in the written document; the document's own structure is small.
+constexpr qint64 kAssemblyCopies = 3;
+// Enough for a thousandth of a point, far below anything a printer or screen shows.
+constexpr int kDecimals = 3;
+
+QPDFObjectHandle real(double value) { return QPDFObjectHandle::newReal(value, kDecimals); }
+
+std::string number(double value) { return QString::number(value, 'f', kDecimals).toStdString(); }
+
+// The picture's stream: the JPEG as it is, with the dictionary a reader needs to decode it.
+QPDFObjectHandle imageStream(QPDF &pdf, const PdfPage &page)
+{
+    QPDFObjectHandle image = pdf.newStream();
+    QPDFObjectHandle dictionary = image.getDict();
+    dictionary.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(page.pixels.width()));
+    dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(page.pixels.height()));
+    dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+    dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    image.replaceStreamData(std::string(page.jpeg.constData(), size_t(page.jpeg.size())),
+        QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
+    return image;
+}
+
+QPDFObjectHandle pageObject(QPDF &pdf, const PdfPage &page, PaperSize paper)
+{
+    const QSizeF upright = paperPoints(paper);
+    const QSizeF sheet = page.pixels.width() > page.pixels.height() ? upright.transposed() : upright;
+    const double scale = std::min((sheet.width() - 2 * kMarginPoints) / page.pixels.width(),
+        (sheet.height() - 2 * kMarginPoints) / page.pixels.height());
+    const double width = page.pixels.width() * scale;
+    const double height = page.pixels.height() * scale;
+    const double left = (sheet.width() - width) / 2;
+    const double bottom = (sheet.height() - height) / 2;
+    // The image space is the unit square: the matrix stretches it over the picture's place.
+    const std::string drawing = "q " + number(width) + " 0 0 " + number(height) + " " + number(left) + " "
+        + number(bottom) + " cm /Im0 Do Q\n";
+
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle xObjects = QPDFObjectHandle::newDictionary();
+    xObjects.replaceKey("/Im0", imageStream(pdf, page));
+    resources.replaceKey("/XObject", xObjects);
+
+    QPDFObjectHandle object = QPDFObjectHandle::newDictionary();
+    object.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    object.replaceKey(
+        "/MediaBox", QPDFObjectHandle::newArray({ real(0), real(0), real(sheet.width()), real(sheet.height()) }));
+    object.replaceKey("/Resources", resources);
+    object.replaceKey("/Contents", pdf.newStream(drawing));
+    return pdf.makeIndirectObject(object);
+}
+
+void checkPage(const PdfPage &page, qsizetype index)
+{
+    if (page.pixels.isEmpty())
+        throw WatermarkError(QStringLiteral("Page %1 of the PDF has no size").arg(index + 1));
+    if (!page.jpeg.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
+        throw WatermarkError(QStringLiteral("Page %1 of the PDF is not a JPEG").arg(index + 1));
+}
+} // namespace
+
+PaperSize paperSizeFor(const QLocale &locale)
+{
+    static const QList<QLocale::Territory> letter { QLocale::UnitedStates, QLocale::Canada, QLocale::Mexico,
+        QLocale::Belize, QLocale::Guatemala, QLocale::ElSalvador, QLocale::Nicaragua, QLocale::CostaRica,
+        QLocale::Panama, QLocale::PuertoRico, QLocale::Colombia, QLocale::Venezuela, QLocale::Chile,
+        QLocale::Philippines };
+    return letter.contains(locale.territory()) ? PaperSize::Letter : PaperSize::A4;
+}
+
+QSizeF paperPoints(PaperSize paper)
+{
+    switch (paper) {
+    case PaperSize::Letter:
+        return { 612, 792 };
+    case PaperSize::A4:
+        break;
+    }
+    return { 210 * kPointsPerMillimetre, 297 * kPointsPerMillimetre };
+}
+
+QByteArray pdfDocument(const QList<PdfPage> &pages, const QString &title, PaperSize paper)
+{
+    if (pages.isEmpty())
+        throw WatermarkError(QStringLiteral("A PDF needs at least one page"));
+    qint64 pictureBytes = 0;
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        checkPage(pages.at(i), i);
+        pictureBytes += pages.at(i).jpeg.size();
+    }
+    const MemoryReservation reservation = MemoryBudget::global().reserve(
+        pictureBytes * kAssemblyCopies, QStringLiteral("A PDF of %1 pages").arg(pages.size()));
+    try {
+        QPDF pdf;
+        pdf.emptyPDF();
+        QPDFPageDocumentHelper document(pdf);
+        for (const PdfPage &page : pages)
+            document.addPage(QPDFPageObjectHelper(pageObject(pdf, page, paper)), false);
+
+        QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+        info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
+        info.replaceKey("/Producer",
+            QPDFObjectHandle::newUnicodeString((QStringLiteral("Quillmar ") + appVersion()).toStdString()));
+        pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
+
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.setDeterministicID(true);
+        writer.write();
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        return { reinterpret_cast<const char *>(written->getBuffer()), qsizetype(written->getSize()) };
+    } catch (const std::bad_alloc &) {
+        throw WatermarkError(notEnoughMemoryMessage(reservation.bytes()));
+    } catch (const std::exception &error) {
+        throw WatermarkError(QStringLiteral("Cannot make the PDF: %1").arg(QString::fromUtf8(error.what())));
+    }
+}

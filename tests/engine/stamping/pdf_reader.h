@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QByteArray>
+#include <QList>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// What the engine tests check of a PDF, read back with libqpdf.
+namespace PdfReader {
+
+struct Image {
+    QByteArray data; // the stream's bytes as stored, before any filter is undone
+    QString filter;
+    QString colorSpace;
+    int bitsPerComponent = 0;
+    QSize pixels;
+};
+
+struct Page {
+    QSizeF media; // the media box's width and height, in points
+    QList<Image> images;
+};
+
+struct Document {
+    QList<Page> pages;
+    QStringList infoKeys;
+    QString title;
+    QString producer;
+    bool hasMetadataStream = false;
+};
+
+inline QString string(QPDFObjectHandle object)
+{
+    return object.isString() ? QString::fromStdString(object.getUTF8Value()) : QString();
+}
+
+inline QString name(QPDFObjectHandle object)
+{
+    return object.isName() ? QString::fromStdString(object.getName()) : QString();
+}
+
+// Throws what libqpdf throws when the bytes are no PDF.
+inline Document read(const QByteArray &bytes)
+{
+    QPDF pdf;
+    pdf.processMemoryFile("read back", bytes.constData(), size_t(bytes.size()));
+    Document document;
+    for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        const QPDFObjectHandle::Rectangle box = page.getAttribute("/MediaBox", false).getArrayAsRectangle();
+        Page read { QSizeF(box.urx - box.llx, box.ury - box.lly), {} };
+        for (auto &[key, stream] : page.getImages()) {
+            QPDFObjectHandle dictionary = stream.getDict();
+            const std::shared_ptr<Buffer> data = stream.getRawStreamData();
+            read.images.append(
+                { QByteArray(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize())),
+                    name(dictionary.getKey("/Filter")), name(dictionary.getKey("/ColorSpace")),
+                    dictionary.getKey("/BitsPerComponent").getIntValueAsInt(),
+                    QSize(dictionary.getKey("/Width").getIntValueAsInt(),
+                        dictionary.getKey("/Height").getIntValueAsInt()) });
+        }
+        document.pages.append(read);
+    }
+    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+        for (const std::string &key : info.getKeys())
+            document.infoKeys.append(QString::fromStdString(key));
+        document.title = string(info.getKey("/Title"));
+        document.producer = string(info.getKey("/Producer"));
+    }
+    document.hasMetadataStream = pdf.getRoot().hasKey("/Metadata");
+    return document;
+}
+
+} // namespace PdfReader
