@@ -3,6 +3,7 @@
 
 #include "base/constants/platform_family.h"
 #include "core/platform/crash_reporter.h"
+#include "core/platform/desktop_email_composer.h"
 #include "core/platform/desktop_services.h"
 #include "core/platform/phone_services.h"
 
@@ -18,6 +19,7 @@ struct Services {
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<SystemAppearance> systemAppearance;
     std::unique_ptr<CrashReporter> crashReporter;
+    std::unique_ptr<EmailComposer> emailComposer;
 };
 
 Services &services()
@@ -90,6 +92,14 @@ CrashReporter &PlatformServices::crashReporter()
     return *service;
 }
 
+EmailComposer &PlatformServices::emailComposer()
+{
+    auto &service = services().emailComposer;
+    if (!service)
+        service = std::make_unique<DesktopEmailComposer>();
+    return *service;
+}
+
 void PlatformServices::setImagePicker(std::unique_ptr<ImagePicker> service)
 {
     services().imagePicker = std::move(service);
@@ -114,4 +124,8 @@ void PlatformServices::setSystemAppearance(std::unique_ptr<SystemAppearance> ser
 void PlatformServices::setCrashReporter(std::unique_ptr<CrashReporter> service)
 {
     services().crashReporter = std::move(service);
+}
+void PlatformServices::setEmailComposer(std::unique_ptr<EmailComposer> service)
+{
+    services().emailComposer = std::move(service);
 }

@@ -83,6 +83,7 @@ signals:
 };
 
 class CrashReporter;
+class EmailComposer;
 
 // The process-wide set of services. Getters create the default implementation on first
 // use; setters replace it (the UI layer installs its dialog-based pickers, tests install fakes).
@@ -96,6 +97,7 @@ public:
     static UrlOpener &urlOpener();
     static SystemAppearance &systemAppearance();
     static CrashReporter &crashReporter();
+    static EmailComposer &emailComposer();
 
     static void setImagePicker(std::unique_ptr<ImagePicker> service);
     static void setFolderPicker(std::unique_ptr<FolderPicker> service);
@@ -104,4 +106,5 @@ public:
     static void setUrlOpener(std::unique_ptr<UrlOpener> service);
     static void setSystemAppearance(std::unique_ptr<SystemAppearance> service);
     static void setCrashReporter(std::unique_ptr<CrashReporter> service);
+    static void setEmailComposer(std::unique_ptr<EmailComposer> service);
 };

@@ -1,0 +1,454 @@
+// SPDX-License-Identifier: MIT
+#include "core/platform/desktop_email_composer.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+#include <unistd.h>
+
+namespace {
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+// Bounds every wait for an answer; a test never asserts how fast one comes.
+constexpr int kWaitMs = 20000;
+
+// A bus with nothing on it that can be started on demand: no real portal can answer on it.
+const char *const kBusConfig = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                               "<busconfig>\n"
+                               "  <type>session</type>\n"
+                               "  <listen>unix:tmpdir=/tmp</listen>\n"
+                               "  <policy context=\"default\">\n"
+                               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                               "    <allow eavesdrop=\"true\"/>\n"
+                               "    <allow own=\"*\"/>\n"
+                               "  </policy>\n"
+                               "</busconfig>\n";
+
+QByteArray readAll(const QDBusUnixFileDescriptor &descriptor)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(descriptor.fileDescriptor(), buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    return got == 0 ? bytes : QByteArray("<read failed>");
+}
+
+// Serves org.freedesktop.portal.Email as the desktop portal does: a request object per call,
+// whose Response signal follows the reply. Records what each call carried.
+class FakeEmailPortal : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Email")
+
+public:
+    enum Answer : int { noReply = -2, replyThenQuit = -1 }; // besides the portal's response codes
+
+    struct Call {
+        QString parentWindow;
+        QString subject;
+        QString token;
+        QList<QByteArray> attachments; // what each descriptor reads
+    };
+
+    explicit FakeEmailPortal(int answer)
+        : m_answer(answer)
+    {
+    }
+
+    QList<Call> calls;
+
+signals:
+    void replied();
+
+public slots:
+    Q_SCRIPTABLE QDBusObjectPath ComposeEmail(const QString &parentWindow, const QVariantMap &options)
+    {
+        Call call { parentWindow, options.value(QStringLiteral("subject")).toString(),
+            options.value(QStringLiteral("handle_token")).toString(), {} };
+        const auto files = qdbus_cast<QList<QDBusUnixFileDescriptor>>(options.value(QStringLiteral("attachment_fds")));
+        for (const QDBusUnixFileDescriptor &file : files)
+            call.attachments << readAll(file);
+        calls << call;
+
+        if (m_answer == noReply) {
+            setDelayedReply(true);
+            return {};
+        }
+        QString sender = message().service().mid(1);
+        const QString handle = kPortalPath + QStringLiteral("/request/")
+            + sender.replace(QLatin1Char('.'), QLatin1Char('_')) + '/' + call.token;
+        if (m_answer != replyThenQuit) {
+            QDBusConnection bus = connection();
+            QTimer::singleShot(0, this, [bus, handle, answer = uint(m_answer)]() mutable {
+                QDBusMessage response = QDBusMessage::createSignal(
+                    handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+                response << answer << QVariantMap();
+                bus.send(response);
+            });
+        }
+        QTimer::singleShot(0, this, &FakeEmailPortal::replied);
+        return QDBusObjectPath(handle);
+    }
+
+private:
+    int m_answer;
+};
+
+// What a fake xdg-email records of its arguments, or nothing when it never ran.
+std::optional<QStringList> recordedArguments(const QString &record)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QStringList arguments;
+    for (const QByteArray &argument : file.readAll().split('\0'))
+        arguments << QString::fromUtf8(argument);
+    arguments.removeLast(); // after the last terminator
+    return arguments;
+}
+
+enum class Bus {
+    noPortal, // a session bus on which nothing serves the portal
+    noBus, // no session bus at all
+    portalWithoutEmail, // the portal's name owned, the Email interface missing
+    silentPortal, // a portal that never replies
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Bus)
+Q_DECLARE_METATYPE(ComposeOutcome::Status)
+
+// A compose window asked of the desktop portal, with the attachments as open files, or of
+// xdg-email when no portal does it; every way ends in one answer.
+class TestDesktopEmailComposer : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QString m_address;
+    int m_connections = 0;
+    QString m_mailerDir; // holds the fake xdg-email of the current test
+    QString m_record; // where it writes its arguments
+
+    QDBusConnection connect()
+    {
+        return QDBusConnection::connectToBus(m_address, QStringLiteral("test-%1").arg(++m_connections));
+    }
+
+    static QDBusConnection noBus()
+    {
+        return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
+    }
+
+    // A fake xdg-email that records its arguments, says `complaint` on its error output and
+    // exits with `exitCode`. Returns where it was put, to search for programs there.
+    QStringList installMailer(int exitCode, const QString &complaint = {})
+    {
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "for argument in \"$@\"; do printf '%s\\000' \"$argument\"; done > '%1'\n"
+                                              "printf '%s' '%2' >&2\n"
+                                              "exit %3\n")
+                                   .arg(m_record, complaint)
+                                   .arg(exitCode);
+        QFile file(m_mailerDir + QStringLiteral("/xdg-email"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) != script.toUtf8().size())
+            return {};
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return { m_mailerDir };
+    }
+
+    // Attachments with these names and distinct contents; answers their paths.
+    QStringList makeAttachments(const QStringList &names, QList<QByteArray> *contents = nullptr)
+    {
+        QStringList paths;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = m_dir.filePath(names.at(i));
+            const QByteArray bytes = QByteArray(100 * (i + 1), char('a' + i)) + names.at(i).toUtf8();
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                return {};
+            paths << path;
+            if (contents)
+                *contents << bytes;
+        }
+        return paths;
+    }
+
+    static std::optional<ComposeOutcome> composeAndWait(DesktopEmailComposer &composer, const QStringList &paths,
+        const QString &subject, const QString &parentWindow = {})
+    {
+        std::optional<ComposeOutcome> outcome;
+        int calls = 0;
+        composer.compose(paths, subject, parentWindow, [&](const ComposeOutcome &answer) {
+            outcome = answer;
+            ++calls;
+        });
+        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs))
+            return std::nullopt;
+        // A second answer would come soon after the first.
+        QTest::qWait(50);
+        return calls == 1 ? outcome : std::nullopt;
+    }
+
+    // The portal's name and object on a connection of their own.
+    struct ServedPortal {
+        QDBusConnection bus;
+        FakeEmailPortal portal;
+
+        ServedPortal(QDBusConnection connection, int answer, bool exportEmail = true)
+            : bus(std::move(connection))
+            , portal(answer)
+        {
+            if (exportEmail)
+                bus.registerObject(kPortalPath, &portal, QDBusConnection::ExportScriptableSlots);
+            bus.registerService(kPortalService);
+        }
+        ~ServedPortal()
+        {
+            bus.unregisterService(kPortalService);
+            bus.unregisterObject(kPortalPath);
+            QDBusConnection::disconnectFromBus(bus.name());
+        }
+        ServedPortal(const ServedPortal &) = delete;
+        ServedPortal &operator=(const ServedPortal &) = delete;
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qDBusRegisterMetaType<QList<QDBusUnixFileDescriptor>>();
+        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kBusConfig);
+        file.close();
+        m_bus.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1") });
+        if (!m_bus.waitForStarted())
+            QSKIP("dbus-daemon cannot start here");
+        QVERIFY(m_bus.waitForReadyRead(10000));
+        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        QVERIFY(!m_address.isEmpty());
+        QVERIFY(connect().connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing));
+    }
+
+    void cleanupTestCase()
+    {
+        m_bus.terminate();
+        m_bus.waitForFinished();
+    }
+
+    void init()
+    {
+        m_mailerDir = m_dir.filePath(QStringLiteral("bin-%1").arg(++m_connections));
+        QVERIFY(QDir().mkdir(m_mailerDir));
+        m_record = m_mailerDir + QStringLiteral("/arguments");
+    }
+
+    void thePortalGetsEveryFileOpenAndTheSubject_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("parentWindow");
+
+        QTest::newRow("one file") << QStringList { "a.png" } << QStringLiteral("ID photos") << QString();
+        QTest::newRow("names with spaces, dashes, non-ASCII")
+            << QStringList { "b c.png", "-d.jpg", "carta d'identità 身份证.webp" } << QStringLiteral("Documenti: è")
+            << QStringLiteral("x11:4a0000c");
+        QTest::newRow("no subject") << QStringList { "e.png", "f.png" } << QString() << QString();
+    }
+
+    void thePortalGetsEveryFileOpenAndTheSubject()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, subject);
+        QFETCH(QString, parentWindow);
+
+        QList<QByteArray> contents;
+        const QStringList paths = makeAttachments(names, &contents);
+        QCOMPARE(paths.size(), names.size());
+        ServedPortal served(connect(), 0);
+        DesktopEmailComposer composer(connect(), { installMailer(0), 5000, 10000 });
+
+        const auto outcome = composeAndWait(composer, paths, subject, parentWindow);
+        QVERIFY2(outcome, "not one answer");
+        QCOMPARE(outcome->status, ComposeOutcome::Status::opened);
+        QVERIFY(outcome->error.isEmpty());
+        QCOMPARE(served.portal.calls.size(), 1);
+        const FakeEmailPortal::Call &call = served.portal.calls.constFirst();
+        QCOMPARE(call.attachments, contents);
+        QCOMPARE(call.subject, subject);
+        QCOMPARE(call.parentWindow, parentWindow);
+        QVERIFY(!call.token.isEmpty());
+        QVERIFY2(!recordedArguments(m_record), "xdg-email ran as well");
+    }
+
+    void thePortalsAnswerDecides_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("mailerExit"); // -1: no xdg-email
+        QTest::addColumn<ComposeOutcome::Status>("status");
+        QTest::addColumn<bool>("mailerRuns");
+
+        using Status = ComposeOutcome::Status;
+        QTest::newRow("opened") << 0 << 0 << Status::opened << false;
+        QTest::newRow("cancelled by the user") << 1 << 0 << Status::cancelled << false;
+        QTest::newRow("failed, xdg-email opens it") << 2 << 0 << Status::opened << true;
+        QTest::newRow("failed, no xdg-email") << 2 << -1 << Status::noMailClient << false;
+        QTest::newRow("portal quits before answering")
+            << int(FakeEmailPortal::replyThenQuit) << 0 << Status::opened << true;
+    }
+
+    void thePortalsAnswerDecides()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, mailerExit);
+        QFETCH(ComposeOutcome::Status, status);
+        QFETCH(bool, mailerRuns);
+
+        const QStringList paths = makeAttachments({ QStringLiteral("a.png") });
+        auto served = std::make_unique<ServedPortal>(connect(), answer);
+        if (answer == FakeEmailPortal::replyThenQuit) {
+            QObject::connect(&served->portal, &FakeEmailPortal::replied, this, [&served] { served.reset(); });
+        }
+        DesktopEmailComposer composer(
+            connect(), { mailerExit < 0 ? QStringList { m_mailerDir } : installMailer(mailerExit), 5000, 10000 });
+
+        const auto outcome = composeAndWait(composer, paths, QStringLiteral("s"));
+        QVERIFY2(outcome, "not one answer");
+        QCOMPARE(outcome->status, status);
+        QCOMPARE(outcome->isFailure(), !outcome->error.isEmpty());
+        QCOMPARE(recordedArguments(m_record).has_value(), mailerRuns);
+    }
+
+    void withoutAPortalXdgEmailGetsEachFile_data()
+    {
+        QTest::addColumn<Bus>("bus");
+        QTest::newRow("no portal on the bus") << Bus::noPortal;
+        QTest::newRow("no bus") << Bus::noBus;
+        QTest::newRow("a portal without the Email interface") << Bus::portalWithoutEmail;
+        QTest::newRow("a portal that never replies") << Bus::silentPortal;
+    }
+
+    void withoutAPortalXdgEmailGetsEachFile()
+    {
+        QFETCH(Bus, bus);
+
+        const QStringList paths = makeAttachments(
+            { QStringLiteral("a b.png"), QStringLiteral("--attach"), QStringLiteral("-c d 身份证.jpg") });
+        QCOMPARE(paths.size(), 3);
+        std::unique_ptr<ServedPortal> served;
+        if (bus == Bus::portalWithoutEmail || bus == Bus::silentPortal)
+            served = std::make_unique<ServedPortal>(
+                connect(), FakeEmailPortal::noReply, /*exportEmail=*/bus == Bus::silentPortal);
+        DesktopEmailComposer composer(bus == Bus::noBus ? noBus() : connect(), { installMailer(0), 500, 10000 });
+
+        const QString subject = QStringLiteral("--subject 'x' \"y\" $HOME");
+        const auto outcome = composeAndWait(composer, paths, subject);
+        QVERIFY2(outcome, "not one answer");
+        QCOMPARE(outcome->status, ComposeOutcome::Status::opened);
+        const QStringList expected { QStringLiteral("--subject"), subject, QStringLiteral("--attach"), paths.at(0),
+            QStringLiteral("--attach"), paths.at(1), QStringLiteral("--attach"), paths.at(2) };
+        QCOMPARE(recordedArguments(m_record), std::optional(expected));
+        if (bus == Bus::silentPortal)
+            QCOMPARE(served->portal.calls.size(), 1);
+    }
+
+    void xdgEmailsEndIsReported_data()
+    {
+        QTest::addColumn<int>("exitCode"); // -1: not installed
+        QTest::addColumn<ComposeOutcome::Status>("status");
+        QTest::addColumn<QString>("errorPart");
+
+        using Status = ComposeOutcome::Status;
+        QTest::newRow("success") << 0 << Status::opened << QString();
+        QTest::newRow("no mail client") << 3 << Status::noMailClient << QStringLiteral("exit code 3");
+        QTest::newRow("failure, with its words") << 4 << Status::failed << QStringLiteral("cannot start mutt");
+        QTest::newRow("not installed") << -1 << Status::noMailClient << QStringLiteral("xdg-email");
+    }
+
+    void xdgEmailsEndIsReported()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(ComposeOutcome::Status, status);
+        QFETCH(QString, errorPart);
+
+        const QStringList paths = makeAttachments({ QStringLiteral("a.png") });
+        const QStringList programPaths
+            = exitCode < 0 ? QStringList { m_mailerDir } : installMailer(exitCode, QStringLiteral("cannot start mutt"));
+        DesktopEmailComposer composer(connect(), { programPaths, 5000, 10000 });
+
+        const auto outcome = composeAndWait(composer, paths, {});
+        QVERIFY2(outcome, "not one answer");
+        QCOMPARE(outcome->status, status);
+        QCOMPARE(outcome->isFailure(), !errorPart.isEmpty());
+        QVERIFY2(outcome->error.contains(errorPart), qPrintable(outcome->error));
+        if (errorPart.isEmpty())
+            QVERIFY(outcome->error.isEmpty());
+        // No subject given: none passed on.
+        if (exitCode >= 0)
+            QCOMPARE(
+                recordedArguments(m_record), std::optional(QStringList { QStringLiteral("--attach"), paths.at(0) }));
+    }
+
+    void aFileThatCannotBeReadStopsTheRequest_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << QStringLiteral("missing.png");
+        QTest::newRow("a folder") << QStringLiteral("folder.png");
+    }
+
+    void aFileThatCannotBeReadStopsTheRequest()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.png")));
+        const QStringList paths = makeAttachments({ QStringLiteral("a.png") }) << m_dir.filePath(name);
+        ServedPortal served(connect(), 0);
+        DesktopEmailComposer composer(connect(), { installMailer(0), 5000, 10000 });
+
+        const auto outcome = composeAndWait(composer, paths, QStringLiteral("s"));
+        QVERIFY2(outcome, "not one answer");
+        QCOMPARE(outcome->status, ComposeOutcome::Status::failed);
+        QVERIFY2(outcome->error.contains(m_dir.filePath(name)), qPrintable(outcome->error));
+        QCOMPARE(served.portal.calls.size(), 0);
+        QVERIFY(!recordedArguments(m_record));
+    }
+
+    void aStillRunningXdgEmailIsTakenForOpened()
+    {
+        // Some mail clients keep xdg-email running until they end; this one runs while the
+        // test keeps the file `running`.
+        const QString running = m_mailerDir + QStringLiteral("/running");
+        QVERIFY(QFile(running).open(QIODevice::WriteOnly));
+        const QString script = QStringLiteral("#!/bin/sh\nwhile [ -e '%1' ]; do sleep 0.1; done\n").arg(running);
+        QFile file(m_mailerDir + QStringLiteral("/xdg-email"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        DesktopEmailComposer composer(noBus(), { { m_mailerDir }, 5000, 200 });
+
+        const auto outcome = composeAndWait(composer, makeAttachments({ QStringLiteral("a.png") }), {});
+        QFile::remove(running);
+        QVERIFY2(outcome, "not one answer");
+        QCOMPARE(outcome->status, ComposeOutcome::Status::opened);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopEmailComposer)
+#include "tst_desktop_email_composer.moc"
