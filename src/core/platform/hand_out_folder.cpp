@@ -74,19 +74,35 @@ HandOutFolder::HandOutFolder(QString base)
 
 HandOutFolder::~HandOutFolder() { remove(); }
 
+QString HandOutFolder::path() const
+{
+    const QMutexLocker lock(&m_lock);
+    return m_path;
+}
+
 NewFileResult HandOutFolder::write(const QString &name, const QByteArray &bytes)
 {
+    QMutexLocker lock(&m_lock);
     // A cleaner of temporary files may have taken the folder while the app ran.
     if (!m_path.isEmpty() && !QFileInfo(m_path).isDir())
-        remove();
+        removeFolder();
     if (m_path.isEmpty()) {
         if (const QString error = make(); !error.isEmpty())
             return { {}, error };
     }
-    return writeNewFile(m_path, name, bytes);
+    const QString folder = m_path;
+    // The writer picks free names itself: the files of several workers never collide.
+    lock.unlock();
+    return writeNewFile(folder, name, bytes);
 }
 
 void HandOutFolder::remove()
+{
+    const QMutexLocker lock(&m_lock);
+    removeFolder();
+}
+
+void HandOutFolder::removeFolder()
 {
     if (m_path.isEmpty())
         return;

@@ -4,6 +4,7 @@
 #include "engine/write/new_file_writer.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 
 // A private folder (mode 0700) for files handed to other applications: dragged out of the
@@ -11,6 +12,7 @@
 // base, so that several windows of the app never clear each other's files; the folders of
 // processes that no longer run are removed when a new one is made. A process marks its folder
 // as live by holding an flock on it, which ends with the process however it ends.
+// Thread-safe.
 class HandOutFolder {
 public:
     // The base the app uses: under the session's runtime folder (XDG_RUNTIME_DIR) when there
@@ -30,7 +32,7 @@ public:
     NewFileResult write(const QString &name, const QByteArray &bytes);
 
     // This process's folder; empty until the first write made it (and after remove()).
-    QString path() const { return m_path; }
+    QString path() const;
 
     // Removes the folder and everything in it; the app calls this when it quits, since the
     // destructor of a long-lived object may never run. A later write makes a new folder.
@@ -38,7 +40,10 @@ public:
 
 private:
     QString make();
+    void removeFolder();
 
+    // Several workers write at once: the first makes the folder, the others wait for it.
+    mutable QMutex m_lock;
     QString m_base;
     QString m_path;
     int m_lockFd = -1;

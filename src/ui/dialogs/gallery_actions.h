@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class QWindow;
+#include <QWindow>
 
 // What the preview's gallery does with the photos it shows, so that they reach where the
 // person sends them: one photo copied to the clipboard or dragged out as a file, the whole
