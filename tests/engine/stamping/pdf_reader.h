@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -28,6 +30,9 @@ struct Image {
 struct Page {
     QSizeF media; // the media box's width and height, in points
     QList<Image> images;
+    // Where the image is drawn, in points from the bottom left: the page's content is one
+    // matrix that stretches the image's unit square, then the image.
+    QRectF placed;
 };
 
 struct Document {
@@ -43,6 +48,20 @@ inline QString string(QPDFObjectHandle object)
     return object.isString() ? QString::fromStdString(object.getUTF8Value()) : QString();
 }
 
+inline QRectF placement(QPDFObjectHandle contents)
+{
+    const std::shared_ptr<Buffer> data = contents.getStreamData();
+    const QString text
+        = QString::fromLatin1(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
+    const QRegularExpressionMatch matrix
+        = QRegularExpression(QStringLiteral(R"(^q ([-\d.]+) 0 0 ([-\d.]+) ([-\d.]+) ([-\d.]+) cm /\w+ Do Q\s*$)"))
+              .match(text);
+    if (!matrix.hasMatch())
+        return {};
+    return { matrix.captured(3).toDouble(), matrix.captured(4).toDouble(), matrix.captured(1).toDouble(),
+        matrix.captured(2).toDouble() };
+}
+
 inline QString name(QPDFObjectHandle object)
 {
     return object.isName() ? QString::fromStdString(object.getName()) : QString();
@@ -56,7 +75,8 @@ inline Document read(const QByteArray &bytes)
     Document document;
     for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages()) {
         const QPDFObjectHandle::Rectangle box = page.getAttribute("/MediaBox", false).getArrayAsRectangle();
-        Page read { QSizeF(box.urx - box.llx, box.ury - box.lly), {} };
+        Page read { QSizeF(box.urx - box.llx, box.ury - box.lly), {},
+            placement(page.getObjectHandle().getKey("/Contents")) };
         for (auto &[key, stream] : page.getImages()) {
             QPDFObjectHandle dictionary = stream.getDict();
             const std::shared_ptr<Buffer> data = stream.getRawStreamData();

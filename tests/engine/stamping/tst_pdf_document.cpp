@@ -32,6 +32,15 @@ bool near(const QSizeF &a, const QSizeF &b)
     return qAbs(a.width() - b.width()) < 0.001 && qAbs(a.height() - b.height()) < 0.001;
 }
 
+// Where a picture belongs on a sheet: as large as 10 mm margins allow, centred.
+QRectF placement(const QSizeF &sheet, const QSize &pixels)
+{
+    const double scale = std::min(
+        (sheet.width() - 2 * kMarginPoints) / pixels.width(), (sheet.height() - 2 * kMarginPoints) / pixels.height());
+    const QSizeF size = QSizeF(pixels) * scale;
+    return { QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size };
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -76,8 +85,8 @@ private slots:
         QCOMPARE(paperSizeFor(QLocale(locale)), paper);
     }
 
-    // A page per picture in order, each the paper turned to its picture, which is stored
-    // as the very JPEG it was given.
+    // A page per picture in order, each the paper turned to its picture, which is drawn
+    // as large as 10 mm margins allow, centred, and stored as the very JPEG it was given.
     void pagesFollowTheirPictures_data()
     {
         QTest::addColumn<PaperSize>("paper");
@@ -104,6 +113,15 @@ private slots:
             const PdfReader::Page &got = read.pages.at(i);
             QVERIFY2(near(got.media, media.at(i)),
                 qPrintable(QStringLiteral("page %1: %2 x %3").arg(i).arg(got.media.width()).arg(got.media.height())));
+            const QRectF placed = placement(media.at(i), pictures.at(i));
+            QVERIFY2(qAbs(got.placed.x() - placed.x()) < 0.002 && qAbs(got.placed.y() - placed.y()) < 0.002
+                    && near(got.placed.size(), placed.size()),
+                qPrintable(QStringLiteral("page %1 at %2, %3, %4 x %5")
+                               .arg(i)
+                               .arg(got.placed.x())
+                               .arg(got.placed.y())
+                               .arg(got.placed.width())
+                               .arg(got.placed.height())));
             QCOMPARE(got.images.size(), 1);
             const PdfReader::Image &image = got.images.first();
             QCOMPARE(image.filter, QStringLiteral("/DCTDecode"));
@@ -188,8 +206,8 @@ private slots:
         QCOMPARE(check.exitCode(), 0);
 
         const QSizeF sheet = pixels.width() > pixels.height() ? paperPoints(paper).transposed() : paperPoints(paper);
-        const double scale = std::min((sheet.width() - 2 * kMarginPoints) / pixels.width(),
-            (sheet.height() - 2 * kMarginPoints) / pixels.height()); // points per picture pixel
+        const QRectF points = placement(sheet, pixels);
+        const double scale = points.width() / pixels.width(); // points per picture pixel
         const double dpi = 72 / scale;
         QProcess render;
         render.start(pdftoppm,
@@ -199,10 +217,8 @@ private slots:
         QCOMPARE(render.exitCode(), 0);
         const QImage page(dir.filePath(QStringLiteral("page.png")));
         QVERIFY(!page.isNull());
-        // Where the picture belongs: as large as 10 mm margins allow, centred.
-        const QPointF origin(
-            (sheet.width() / scale - pixels.width()) / 2, (sheet.height() / scale - pixels.height()) / 2);
-        const QRect placed(origin.toPoint(), pixels);
+        // Rendered top down; the picture is centred, so its top margin is its bottom one.
+        const QRect placed(QPointF(points.x() / scale, points.y() / scale).toPoint(), pixels);
         const int inset = 2; // the edge pixels blend the picture with the page
         const double ratio = psnr(page.copy(placed.adjusted(inset, inset, -inset, -inset)),
             QImage::fromData(jpeg).copy(QRect(QPoint(), pixels).adjusted(inset, inset, -inset, -inset)));
