@@ -27,7 +27,8 @@ struct PdfPage {
 // A PDF with a page per picture, in order. Each page is `paper` turned to the picture's
 // orientation (landscape for a picture wider than high), with the picture scaled to fit
 // inside 10 mm margins and centred. The JPEG bytes go in as they are, decoded by the
-// reader (DCTDecode): no second loss. The document information holds the title and the
+// reader (DCTDecode): no second loss; the colour profile they carry, if any, becomes the
+// picture's colour space. The document information holds the title and the
 // producer ("Quillmar" and the version) and nothing else; the file ID is derived from the
 // content, so the same pages and title always give the same bytes.
 // Throws WatermarkError when there are no pages, a page is not a JPEG of a valid size, or

@@ -22,7 +22,8 @@ namespace PdfReader {
 struct Image {
     QByteArray data; // the stream's bytes as stored, before any filter is undone
     QString filter;
-    QString colorSpace;
+    QString colorSpace; // its name, or the family of one given as an array ("/ICCBased")
+    QByteArray iccProfile; // for /ICCBased
     int bitsPerComponent = 0;
     QSize pixels;
 };
@@ -46,6 +47,11 @@ struct Document {
 inline QString string(QPDFObjectHandle object)
 {
     return object.isString() ? QString::fromStdString(object.getUTF8Value()) : QString();
+}
+
+inline QByteArray bufferBytes(const std::shared_ptr<Buffer> &buffer)
+{
+    return { reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()) };
 }
 
 inline QRectF placement(QPDFObjectHandle contents)
@@ -80,12 +86,15 @@ inline Document read(const QByteArray &bytes)
         for (auto &[key, stream] : page.getImages()) {
             QPDFObjectHandle dictionary = stream.getDict();
             const std::shared_ptr<Buffer> data = stream.getRawStreamData();
-            read.images.append(
-                { QByteArray(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize())),
-                    name(dictionary.getKey("/Filter")), name(dictionary.getKey("/ColorSpace")),
-                    dictionary.getKey("/BitsPerComponent").getIntValueAsInt(),
-                    QSize(dictionary.getKey("/Width").getIntValueAsInt(),
-                        dictionary.getKey("/Height").getIntValueAsInt()) });
+            QPDFObjectHandle colorSpace = dictionary.getKey("/ColorSpace");
+            QByteArray profile;
+            if (colorSpace.isArray() && colorSpace.getArrayNItems() == 2 && colorSpace.getArrayItem(1).isStream())
+                profile = bufferBytes(colorSpace.getArrayItem(1).getStreamData());
+            read.images.append({ bufferBytes(data), name(dictionary.getKey("/Filter")),
+                name(colorSpace.isArray() ? colorSpace.getArrayItem(0) : colorSpace), profile,
+                dictionary.getKey("/BitsPerComponent").getIntValueAsInt(),
+                QSize(
+                    dictionary.getKey("/Width").getIntValueAsInt(), dictionary.getKey("/Height").getIntValueAsInt()) });
         }
         document.pages.append(read);
     }

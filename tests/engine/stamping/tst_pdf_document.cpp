@@ -7,6 +7,7 @@
 #include "pdf_reader.h"
 #include "test_images.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -131,6 +132,32 @@ private slots:
             QCOMPARE(image.data.size(), pages.at(i).jpeg.size());
             QVERIFY(image.data == pages.at(i).jpeg);
         }
+    }
+
+    // A page keeps its picture's colour profile, as a JPEG or PNG result does; a picture
+    // without one is plain RGB.
+    void keepsTheColourProfile_data()
+    {
+        QTest::addColumn<QColorSpace>("colorSpace");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3) << "/ICCBased";
+        QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << "/ICCBased";
+        QTest::newRow("untagged") << QColorSpace() << "/DeviceRGB";
+    }
+    void keepsTheColourProfile()
+    {
+        QFETCH(QColorSpace, colorSpace);
+        QFETCH(QString, family);
+        QImage picture = TestImages::photoLike(64, 48);
+        picture.setColorSpace(colorSpace);
+        const QByteArray jpeg = encodeJpeg(picture, 90);
+        const PdfReader::Document read
+            = PdfReader::read(pdfDocument({ { jpeg, picture.size() } }, QStringLiteral("x"), PaperSize::A4));
+        QCOMPARE(read.pages.size(), 1);
+        const PdfReader::Image image = read.pages.first().images.value(0);
+        QCOMPARE(image.colorSpace, family);
+        QCOMPARE(image.iccProfile, colorSpace.isValid() ? colorSpace.iccProfile() : QByteArray());
+        QVERIFY(image.data == jpeg);
     }
 
     // The document tells its title and what made it, nothing of the photos or the machine.
