@@ -51,7 +51,7 @@ private:
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(QColor(200, 220, 240));
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         image.save(path, "jpeg");
         return path;
     }

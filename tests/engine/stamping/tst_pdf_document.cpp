@@ -200,11 +200,11 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(WatermarkError, pdfDocument(pages, QStringLiteral("x"), PaperSize::A4));
     }
 
-    // qpdf's own structural check, and poppler's rendering of each kind of page: the picture
-    // fills the space inside the margins, centred, and looks like the JPEG decoded. At one
-    // rendered pixel per picture pixel the two differ by the decoders' rounding and the
-    // place of the picture's edge, within half a pixel: above 40 dB; a picture shifted by
-    // a pixel or scaled by one percent falls below 30.
+    // qpdf's own structural check, and poppler's rendering of each kind of page: where the
+    // picture belongs (the placement is checked exactly from the page's content above), the
+    // page shows the JPEG decoded, white around it. Rendered at one pixel per picture pixel,
+    // the two differ by the decoders' rounding and where the picture's edge falls within
+    // half a pixel: 49.5-51.8 dB here, so 40 leaves room for another poppler's resampling.
     void readersAgree_data()
     {
         QTest::addColumn<PaperSize>("paper");
