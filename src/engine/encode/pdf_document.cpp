@@ -135,6 +135,18 @@ PaperSize paperSizeFor(const QLocale &locale)
     return letter.contains(locale.territory()) ? PaperSize::Letter : PaperSize::A4;
 }
 
+PaperSize systemPaperSize()
+{
+    for (const char *variable : { "LC_ALL", "LC_PAPER" }) {
+        // "de_DE.UTF-8" or "sr_RS@latin": the language and country come first.
+        const QString name
+            = QString::fromLocal8Bit(qgetenv(variable)).section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        if (!name.isEmpty())
+            return paperSizeFor(QLocale(name));
+    }
+    return paperSizeFor(QLocale::system());
+}
+
 QSizeF paperPoints(PaperSize paper)
 {
     switch (paper) {

@@ -14,6 +14,10 @@ enum class PaperSize { A4, Letter };
 // Chile and Colombia, and the Philippines), A4 everywhere else. The measurement system
 // alone would give A4 to Canada and Mexico, which use metric units but Letter paper.
 PaperSize paperSizeFor(const QLocale &locale);
+// The paper of the system's settings: where the environment names a locale for paper
+// (LC_ALL, then LC_PAPER, as the C library reads them), that one's; otherwise the system
+// locale's. Someone who reads English in Germany has LANG=en_US and LC_PAPER=de_DE.
+PaperSize systemPaperSize();
 
 // A page's width and height in points (1/72 inch), upright (portrait).
 QSizeF paperPoints(PaperSize paper);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,38 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(PaperSize, paper);
         QCOMPARE(paperSizeFor(QLocale(locale)), paper);
+    }
+
+    // The environment's locale for paper wins over the system's language: LC_ALL, then
+    // LC_PAPER.
+    void paperFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("all");
+        QTest::addColumn<QByteArray>("paper");
+        QTest::addColumn<PaperSize>("expected");
+        QTest::newRow("LC_PAPER American") << QByteArray() << QByteArray("en_US.UTF-8") << PaperSize::Letter;
+        QTest::newRow("LC_PAPER German") << QByteArray() << QByteArray("de_DE.UTF-8") << PaperSize::A4;
+        QTest::newRow("LC_PAPER with a modifier")
+            << QByteArray() << QByteArray("es_MX.UTF-8@euro") << PaperSize::Letter;
+        QTest::newRow("LC_ALL over LC_PAPER")
+            << QByteArray("fr_FR.UTF-8") << QByteArray("en_CA.UTF-8") << PaperSize::A4;
+        QTest::newRow("LC_ALL American") << QByteArray("en_US") << QByteArray("it_IT.UTF-8") << PaperSize::Letter;
+        QTest::newRow("LC_ALL=C") << QByteArray("C") << QByteArray("en_US.UTF-8") << PaperSize::A4;
+    }
+    void paperFollowsTheEnvironment()
+    {
+        QFETCH(QByteArray, all);
+        QFETCH(QByteArray, paper);
+        QFETCH(PaperSize, expected);
+        const QByteArray savedAll = qgetenv("LC_ALL");
+        const QByteArray savedPaper = qgetenv("LC_PAPER");
+        const auto restore = qScopeGuard([&] {
+            savedAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", savedAll);
+            savedPaper.isNull() ? qunsetenv("LC_PAPER") : qputenv("LC_PAPER", savedPaper);
+        });
+        all.isEmpty() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", all);
+        qputenv("LC_PAPER", paper);
+        QCOMPARE(systemPaperSize(), expected);
     }
 
     // A page per picture in order, each the paper turned to its picture, which is drawn
