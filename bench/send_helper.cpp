@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Bench helper for results meant to be sent, built by send.sh against the project's build tree.
-//   send_helper photo SEED OUT.jpg      a 4000 x 3000 photo with sensor-like noise, JPEG quality 92
+//   send_helper photo SEED OUT.jpg      a 4000 x 3000 photo with strong sensor-like noise, JPEG quality 92
 //   send_helper pdf RUNS OUT.pdf IN.jpg...
 //                                       the JPEGs as the pages of one PDF: libqpdf's assembly alone,
 //                                       median wall seconds of RUNS runs, then the bytes
@@ -20,9 +20,13 @@
 #include <cstdio>
 
 namespace {
-// Gradients and a card-like shape, then noise of about 8 levels (a sum of four uniform
-// draws, close to Gaussian) on every channel: what a phone's photo of a document in
-// indoor light looks like to a compressor.
+// The noise's spread: a sum of four uniform draws (close to Gaussian, a standard
+// deviation of 148 levels) divided by this.
+constexpr int kNoiseDivisor = 3;
+
+// Gradients and a card-like shape, then noise of about 50 levels on every channel
+// (clipped at black and white): a phone's photo of a document in poor light, nearly as
+// hard on a compressor as gui/make_photos.sh's (9.3 MB at JPEG quality 92, against 10.7).
 QImage noisyPhoto(quint32 seed)
 {
     QImage image(4000, 3000, QImage::Format_RGB32);
@@ -45,8 +49,9 @@ QImage noisyPhoto(quint32 seed)
     for (int y = 0; y < image.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const auto noisy
-                = [&](int value) { return std::clamp(value + (draw() + draw() + draw() + draw() - 510) / 16, 0, 255); };
+            const auto noisy = [&](int value) {
+                return std::clamp(value + (draw() + draw() + draw() + draw() - 510) / kNoiseDivisor, 0, 255);
+            };
             row[x] = qRgb(noisy(qRed(row[x])), noisy(qGreen(row[x])), noisy(qBlue(row[x])));
         }
     }

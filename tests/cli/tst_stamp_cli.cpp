@@ -37,6 +37,7 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("LC_ALL"));
         environment.remove(QStringLiteral("LC_MESSAGES"));
+        environment.remove(QStringLiteral("LC_PAPER")); // a PDF's paper follows LANG too
         environment.insert(QStringLiteral("LANG"), lang);
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir.path());
@@ -51,7 +52,7 @@ private:
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(QColor(200, 220, 240));
-        const QString path = m_dir.filePath(name);
+        QString path = m_dir.filePath(name);
         image.save(path, "jpeg");
         return path;
     }
@@ -441,28 +442,33 @@ private slots:
             run.err.contains(QString::fromUtf8("已为 2 张照片中的 1 张加上水印；1 张失败。")), qPrintable(run.err));
     }
 
-    // --format pdf: one document of the photos that made it, at the long edge asked for,
-    // named after the first photo; each photo's line and the summary say where it is.
+    // --format pdf: one document of the photos that made it, at the long edge asked for, on
+    // the paper of the environment's country, named after the first photo; each photo's
+    // line and the summary say where it is.
     void storesOnePdfOfTheSet_data()
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<bool>("withMissing");
         QTest::addColumn<QString>("summary"); // its one capture: the document's path
-        QTest::newRow("English") << "C.UTF-8" << false << R"(Stamped 2 of 2 photo\(s\) into (\S+\.pdf)\.)";
-        QTest::newRow("English, a photo missing")
-            << "C.UTF-8" << true << R"(Stamped 2 of 3 photo\(s\) into (\S+\.pdf); 1 failed\.)";
+        QTest::addColumn<QString>("paper"); // as pdfinfo names it
+        QTest::newRow("English") << "C.UTF-8" << false << R"(Stamped 2 of 2 photo\(s\) into (\S+\.pdf)\.)"
+                                 << "A4";
+        QTest::newRow("American English, a photo missing")
+            << "en_US.UTF-8" << true << R"(Stamped 2 of 3 photo\(s\) into (\S+\.pdf); 1 failed\.)"
+            << "letter";
         QTest::newRow("Italian, a photo missing")
-            << "it_IT.UTF-8" << true
-            << R"(Filigrana applicata a 2 foto su 3, raccolte in (\S+\.pdf); 1 non riuscite\.)";
+            << "it_IT.UTF-8" << true << R"(Filigrana applicata a 2 foto su 3, raccolte in (\S+\.pdf); 1 non riuscite\.)"
+            << "A4";
         QTest::newRow("Chinese, a photo missing")
             << "zh_CN.UTF-8" << true
-            << QString::fromUtf8(R"(已为 3 张照片中的 2 张加上水印，并合成 (\S+\.pdf)；1 张失败。)");
+            << QString::fromUtf8(R"(已为 3 张照片中的 2 张加上水印，并合成 (\S+\.pdf)；1 张失败。)") << "A4";
     }
     void storesOnePdfOfTheSet()
     {
         QFETCH(QString, lang);
         QFETCH(bool, withMissing);
         QFETCH(QString, summary);
+        QFETCH(QString, paper);
         const QString folder = QStringLiteral("pdf-") + QString::number(QRandomGenerator::global()->generate());
         QStringList photos { writePhoto(QStringLiteral("passport.jpg"), QSize(300, 200)),
             writePhoto(QStringLiteral("licence.jpg"), QSize(120, 360)) };
@@ -498,6 +504,13 @@ private slots:
         QVERIFY2(
             details.contains(QRegularExpression(QStringLiteral(R"(^Pages: +2$)"), QRegularExpression::MultilineOption)),
             qPrintable(details));
+        // The first page: the landscape passport on landscape paper.
+        const QRegularExpression pageSize(
+            QStringLiteral(R"(^Page size: +([\d.]+) x ([\d.]+) pts \((\w+)\)$)"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch size = pageSize.match(details);
+        QVERIFY2(size.hasMatch(), qPrintable(details));
+        QCOMPARE(size.captured(3), paper);
+        QVERIFY(size.captured(1).toDouble() > size.captured(2).toDouble());
     }
 
     void writesNoPdfWhenNoPhotoMadeIt()

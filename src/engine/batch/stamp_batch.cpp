@@ -151,7 +151,7 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
     run->onEach = std::move(onEach);
     run->onEnd = std::move(onEnd);
     if (output.kind == BatchOutput::Kind::Stored && output.format.kind == OutputFormat::Kind::Pdf)
-        run->pdf = std::make_unique<PdfSet>(paperSizeFor(QLocale::system()));
+        run->pdf = std::make_unique<PdfSet>(systemPaperSize());
     const auto total = int(photos.size());
     const int count = std::clamp(workers, 1, std::max(total, 1));
     run->workersLeft = count;

@@ -31,7 +31,8 @@ struct BatchOutput {
         Picture, // kept as pixels, fitted within `pictureBound` (for a preview)
         Delivered, // encoded in `format` and handed to `deliver`, one photo at a time in list order
         Stored, // encoded in `format` and written as a new file in `folder`; for a PDF, one
-                // document of every photo that made it, written once the last has ended
+                // document of every photo that made it, written once the last has ended, on
+                // the system's paper (systemPaperSize())
     };
     // Takes one encoded result where it belongs, on a worker; answers where it went, and
     // throws when it could not be taken. It may wait (for a folder the user is still

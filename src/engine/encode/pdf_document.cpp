@@ -12,6 +12,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <QMap>
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -30,6 +32,47 @@ QPDFObjectHandle real(double value) { return QPDFObjectHandle::newReal(value, kD
 
 std::string number(double value) { return QString::number(value, 'f', kDecimals).toStdString(); }
 
+// The colour profile a JPEG carries in its APP2 "ICC_PROFILE" segments, put together in
+// their numbered order; empty when it has none, or when a part is missing.
+QByteArray jpegIccProfile(const QByteArray &jpeg)
+{
+    const QByteArrayView signature("ICC_PROFILE\0", 12);
+    const auto *data = reinterpret_cast<const uchar *>(jpeg.constData());
+    QMap<int, QByteArray> parts;
+    int count = 0;
+    qsizetype pos = 2; // past the start-of-image marker
+    while (pos + 4 <= jpeg.size() && data[pos] == 0xFF && data[pos + 1] != 0xDA) { // up to the first scan
+        const qsizetype length = (qsizetype(data[pos + 2]) << 8) | data[pos + 3];
+        if (length < 2)
+            break;
+        const QByteArrayView segment
+            = QByteArrayView(jpeg).sliced(pos + 4, std::min(length - 2, jpeg.size() - pos - 4));
+        if (data[pos + 1] == 0xE2 && segment.size() > signature.size() + 2 && segment.startsWith(signature)) {
+            count = uchar(segment.at(signature.size() + 1));
+            parts.insert(uchar(segment.at(signature.size())), segment.sliced(signature.size() + 2).toByteArray());
+        }
+        pos += 2 + length;
+    }
+    if (count == 0 || parts.size() != count || parts.firstKey() != 1 || parts.lastKey() != count)
+        return {};
+    QByteArray profile;
+    for (const QByteArray &part : std::as_const(parts))
+        profile += part;
+    return profile;
+}
+
+// The colour space of a page's picture: its JPEG's profile, as an image in any other
+// format keeps it, or plain RGB when it has none.
+QPDFObjectHandle colorSpace(QPDF &pdf, const QByteArray &jpeg)
+{
+    const QByteArray profile = jpegIccProfile(jpeg);
+    if (profile.isEmpty())
+        return QPDFObjectHandle::newName("/DeviceRGB");
+    QPDFObjectHandle stream = pdf.newStream(std::string(profile.constData(), size_t(profile.size())));
+    stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(3));
+    return QPDFObjectHandle::newArray({ QPDFObjectHandle::newName("/ICCBased"), stream });
+}
+
 // The picture's stream: the JPEG as it is, with the dictionary a reader needs to decode it.
 QPDFObjectHandle imageStream(QPDF &pdf, const PdfPage &page)
 {
@@ -39,7 +82,7 @@ QPDFObjectHandle imageStream(QPDF &pdf, const PdfPage &page)
     dictionary.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
     dictionary.replaceKey("/Width", QPDFObjectHandle::newInteger(page.pixels.width()));
     dictionary.replaceKey("/Height", QPDFObjectHandle::newInteger(page.pixels.height()));
-    dictionary.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+    dictionary.replaceKey("/ColorSpace", colorSpace(pdf, page.jpeg));
     dictionary.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
     image.replaceStreamData(std::string(page.jpeg.constData(), size_t(page.jpeg.size())),
         QPDFObjectHandle::newName("/DCTDecode"), QPDFObjectHandle::newNull());
@@ -90,6 +133,18 @@ PaperSize paperSizeFor(const QLocale &locale)
         QLocale::Panama, QLocale::PuertoRico, QLocale::Colombia, QLocale::Venezuela, QLocale::Chile,
         QLocale::Philippines };
     return letter.contains(locale.territory()) ? PaperSize::Letter : PaperSize::A4;
+}
+
+PaperSize systemPaperSize()
+{
+    for (const char *variable : { "LC_ALL", "LC_PAPER" }) {
+        // "de_DE.UTF-8" or "sr_RS@latin": the language and country come first.
+        const QString name
+            = QString::fromLocal8Bit(qgetenv(variable)).section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+        if (!name.isEmpty())
+            return paperSizeFor(QLocale(name));
+    }
+    return paperSizeFor(QLocale::system());
 }
 
 QSizeF paperPoints(PaperSize paper)

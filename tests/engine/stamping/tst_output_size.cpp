@@ -7,6 +7,7 @@
 #include "test_images.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QTest>
 
@@ -27,6 +28,12 @@ WatermarkParams params(const QByteArray &bytes, int longEdge)
     p.fontSize = 48;
     p.longEdge = longEdge;
     return p;
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(QUILLMAR_TEST_DATA "/engine/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The photo as a viewer shows it: decoded whole, turned upright.
@@ -82,6 +89,9 @@ private slots:
             << withOrientation(encode(photoLike(3000, 2000), "JPG"), 6) << 1600 << QSize(1067, 1600);
         QTest::newRow("jpeg turned by exif 8")
             << withOrientation(encode(photoLike(2000, 3000), "JPG"), 8) << 2560 << QSize(2560, 1707);
+        QTest::newRow("heic turned by its rotation")
+            << fixture("sideways_rot90.heic") << 30 << QSize(15, 30); // stored 40 x 20
+        QTest::newRow("avif turned by its rotation") << fixture("sideways_rot90.avif") << 30 << QSize(15, 30);
         QTest::newRow("smaller than the edge") << encode(photoLike(1200, 800), "JPG") << 1600 << QSize(1200, 800);
         QTest::newRow("exactly the edge") << encode(photoLike(1600, 900), "PNG") << 1600 << QSize(1600, 900);
     }

@@ -7,9 +7,11 @@
 #include "pdf_reader.h"
 #include "test_images.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,15 @@ PdfPage page(QSize pixels, quint32 seed = 1)
 bool near(const QSizeF &a, const QSizeF &b)
 {
     return qAbs(a.width() - b.width()) < 0.001 && qAbs(a.height() - b.height()) < 0.001;
+}
+
+// Where a picture belongs on a sheet: as large as 10 mm margins allow, centred.
+QRectF placement(const QSizeF &sheet, const QSize &pixels)
+{
+    const double scale = std::min(
+        (sheet.width() - 2 * kMarginPoints) / pixels.width(), (sheet.height() - 2 * kMarginPoints) / pixels.height());
+    const QSizeF size = QSizeF(pixels) * scale;
+    return { QPointF((sheet.width() - size.width()) / 2, (sheet.height() - size.height()) / 2), size };
 }
 
 QByteArray readFile(const QString &path)
@@ -76,8 +87,40 @@ private slots:
         QCOMPARE(paperSizeFor(QLocale(locale)), paper);
     }
 
-    // A page per picture in order, each the paper turned to its picture, which is stored
-    // as the very JPEG it was given.
+    // The environment's locale for paper wins over the system's language: LC_ALL, then
+    // LC_PAPER.
+    void paperFollowsTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("all");
+        QTest::addColumn<QByteArray>("paper");
+        QTest::addColumn<PaperSize>("expected");
+        QTest::newRow("LC_PAPER American") << QByteArray() << QByteArray("en_US.UTF-8") << PaperSize::Letter;
+        QTest::newRow("LC_PAPER German") << QByteArray() << QByteArray("de_DE.UTF-8") << PaperSize::A4;
+        QTest::newRow("LC_PAPER with a modifier")
+            << QByteArray() << QByteArray("es_MX.UTF-8@euro") << PaperSize::Letter;
+        QTest::newRow("LC_ALL over LC_PAPER")
+            << QByteArray("fr_FR.UTF-8") << QByteArray("en_CA.UTF-8") << PaperSize::A4;
+        QTest::newRow("LC_ALL American") << QByteArray("en_US") << QByteArray("it_IT.UTF-8") << PaperSize::Letter;
+        QTest::newRow("LC_ALL=C") << QByteArray("C") << QByteArray("en_US.UTF-8") << PaperSize::A4;
+    }
+    void paperFollowsTheEnvironment()
+    {
+        QFETCH(QByteArray, all);
+        QFETCH(QByteArray, paper);
+        QFETCH(PaperSize, expected);
+        const QByteArray savedAll = qgetenv("LC_ALL");
+        const QByteArray savedPaper = qgetenv("LC_PAPER");
+        const auto restore = qScopeGuard([&] {
+            savedAll.isNull() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", savedAll);
+            savedPaper.isNull() ? qunsetenv("LC_PAPER") : qputenv("LC_PAPER", savedPaper);
+        });
+        all.isEmpty() ? qunsetenv("LC_ALL") : qputenv("LC_ALL", all);
+        qputenv("LC_PAPER", paper);
+        QCOMPARE(systemPaperSize(), expected);
+    }
+
+    // A page per picture in order, each the paper turned to its picture, which is drawn
+    // as large as 10 mm margins allow, centred, and stored as the very JPEG it was given.
     void pagesFollowTheirPictures_data()
     {
         QTest::addColumn<PaperSize>("paper");
@@ -104,6 +147,15 @@ private slots:
             const PdfReader::Page &got = read.pages.at(i);
             QVERIFY2(near(got.media, media.at(i)),
                 qPrintable(QStringLiteral("page %1: %2 x %3").arg(i).arg(got.media.width()).arg(got.media.height())));
+            const QRectF placed = placement(media.at(i), pictures.at(i));
+            QVERIFY2(qAbs(got.placed.x() - placed.x()) < 0.002 && qAbs(got.placed.y() - placed.y()) < 0.002
+                    && near(got.placed.size(), placed.size()),
+                qPrintable(QStringLiteral("page %1 at %2, %3, %4 x %5")
+                               .arg(i)
+                               .arg(got.placed.x())
+                               .arg(got.placed.y())
+                               .arg(got.placed.width())
+                               .arg(got.placed.height())));
             QCOMPARE(got.images.size(), 1);
             const PdfReader::Image &image = got.images.first();
             QCOMPARE(image.filter, QStringLiteral("/DCTDecode"));
@@ -113,6 +165,32 @@ private slots:
             QCOMPARE(image.data.size(), pages.at(i).jpeg.size());
             QVERIFY(image.data == pages.at(i).jpeg);
         }
+    }
+
+    // A page keeps its picture's colour profile, as a JPEG or PNG result does; a picture
+    // without one is plain RGB.
+    void keepsTheColourProfile_data()
+    {
+        QTest::addColumn<QColorSpace>("colorSpace");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("Display P3") << QColorSpace(QColorSpace::DisplayP3) << "/ICCBased";
+        QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << "/ICCBased";
+        QTest::newRow("untagged") << QColorSpace() << "/DeviceRGB";
+    }
+    void keepsTheColourProfile()
+    {
+        QFETCH(QColorSpace, colorSpace);
+        QFETCH(QString, family);
+        QImage picture = TestImages::photoLike(64, 48);
+        picture.setColorSpace(colorSpace);
+        const QByteArray jpeg = encodeJpeg(picture, 90);
+        const PdfReader::Document read
+            = PdfReader::read(pdfDocument({ { jpeg, picture.size() } }, QStringLiteral("x"), PaperSize::A4));
+        QCOMPARE(read.pages.size(), 1);
+        const PdfReader::Image image = read.pages.first().images.value(0);
+        QCOMPARE(image.colorSpace, family);
+        QCOMPARE(image.iccProfile, colorSpace.isValid() ? colorSpace.iccProfile() : QByteArray());
+        QVERIFY(image.data == jpeg);
     }
 
     // The document tells its title and what made it, nothing of the photos or the machine.
@@ -155,11 +233,11 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(WatermarkError, pdfDocument(pages, QStringLiteral("x"), PaperSize::A4));
     }
 
-    // qpdf's own structural check, and poppler's rendering of each kind of page: the picture
-    // fills the space inside the margins, centred, and looks like the JPEG decoded. At one
-    // rendered pixel per picture pixel the two differ by the decoders' rounding and the
-    // place of the picture's edge, within half a pixel: above 40 dB; a picture shifted by
-    // a pixel or scaled by one percent falls below 30.
+    // qpdf's own structural check, and poppler's rendering of each kind of page: where the
+    // picture belongs (the placement is checked exactly from the page's content above), the
+    // page shows the JPEG decoded, white around it. Rendered at one pixel per picture pixel,
+    // the two differ by the decoders' rounding and where the picture's edge falls within
+    // half a pixel: 49.5-51.8 dB here, so 40 leaves room for another poppler's resampling.
     void readersAgree_data()
     {
         QTest::addColumn<PaperSize>("paper");
@@ -188,8 +266,8 @@ private slots:
         QCOMPARE(check.exitCode(), 0);
 
         const QSizeF sheet = pixels.width() > pixels.height() ? paperPoints(paper).transposed() : paperPoints(paper);
-        const double scale = std::min((sheet.width() - 2 * kMarginPoints) / pixels.width(),
-            (sheet.height() - 2 * kMarginPoints) / pixels.height()); // points per picture pixel
+        const QRectF points = placement(sheet, pixels);
+        const double scale = points.width() / pixels.width(); // points per picture pixel
         const double dpi = 72 / scale;
         QProcess render;
         render.start(pdftoppm,
@@ -199,10 +277,8 @@ private slots:
         QCOMPARE(render.exitCode(), 0);
         const QImage page(dir.filePath(QStringLiteral("page.png")));
         QVERIFY(!page.isNull());
-        // Where the picture belongs: as large as 10 mm margins allow, centred.
-        const QPointF origin(
-            (sheet.width() / scale - pixels.width()) / 2, (sheet.height() / scale - pixels.height()) / 2);
-        const QRect placed(origin.toPoint(), pixels);
+        // Rendered top down; the picture is centred, so its top margin is its bottom one.
+        const QRect placed(QPointF(points.x() / scale, points.y() / scale).toPoint(), pixels);
         const int inset = 2; // the edge pixels blend the picture with the page
         const double ratio = psnr(page.copy(placed.adjusted(inset, inset, -inset, -inset)),
             QImage::fromData(jpeg).copy(QRect(QPoint(), pixels).adjusted(inset, inset, -inset, -inset)));
