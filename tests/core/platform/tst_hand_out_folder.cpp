@@ -235,9 +235,11 @@ private slots:
         case Neighbour::otherProcess:
             other = base + QStringLiteral("/1-a1B2c3");
             QVERIFY(QDir().mkdir(other));
-            // flock(1) holds the folder's lock while its command runs.
-            holder.start(QStringLiteral("flock"),
-                { other, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 600") });
+            // A shell that opens the folder, locks it with flock(1) and sleeps in its own
+            // process, so that killing that one process ends the hold.
+            holder.start(QStringLiteral("sh"),
+                { QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock 9 && echo held && exec sleep 600"),
+                    QStringLiteral("sh"), other });
             QVERIFY(holder.waitForStarted());
             QVERIFY(holder.waitForReadyRead(20000));
             break;
