@@ -62,8 +62,14 @@ bool sameFile(int fd, const QByteArray &path)
 QString HandOutFolder::defaultBase()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QCoreApplication::applicationName() + QStringLiteral("/hand-out"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        // In a Flatpak sandbox only this part of the runtime folder is seen outside it, where
+        // the mail client and the apps dropped on read the files.
+        const QString flatpakId = qEnvironmentVariable("FLATPAK_ID");
+        const QString own
+            = flatpakId.isEmpty() ? QCoreApplication::applicationName() : QStringLiteral("app/") + flatpakId;
+        return QDir(runtime).filePath(own + QStringLiteral("/hand-out"));
+    }
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("hand-out"));
 }
 

@@ -14,7 +14,8 @@
 class HandOutFolder {
 public:
     // The base the app uses: under the session's runtime folder (XDG_RUNTIME_DIR) when there
-    // is one, else under the app's cache folder.
+    // is one (in a Flatpak sandbox, its part shared with the host), else under the app's
+    // cache folder.
     static QString defaultBase();
 
     // `base`: where the per-process folders live; empty means defaultBase(). Nothing is made

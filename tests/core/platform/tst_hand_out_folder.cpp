@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/hand_out_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -265,27 +266,38 @@ private slots:
     void defaultBaseIsTheRuntimeFolderWhenThereIsOne_data()
     {
         QTest::addColumn<QString>("runtime");
-        QTest::addColumn<bool>("underRuntime");
-        QTest::newRow("runtime folder") << m_dir.path() << true;
-        QTest::newRow("none") << QString() << false;
-        QTest::newRow("named but missing") << m_dir.filePath(QStringLiteral("missing")) << false;
+        QTest::addColumn<QString>("flatpakId");
+        QTest::addColumn<QString>("under"); // empty: the cache folder
+
+        const QString runtime = m_dir.path();
+        QTest::newRow("runtime folder") << runtime << QString()
+                                        << runtime + QLatin1Char('/') + QCoreApplication::applicationName() + '/';
+        QTest::newRow("runtime folder in a sandbox")
+            << runtime << QStringLiteral("org.example.App") << runtime + QStringLiteral("/app/org.example.App/");
+        QTest::newRow("none") << QString() << QString() << QString();
+        QTest::newRow("named but missing") << m_dir.filePath(QStringLiteral("missing")) << QString() << QString();
     }
 
     void defaultBaseIsTheRuntimeFolderWhenThereIsOne()
     {
         QFETCH(QString, runtime);
-        QFETCH(bool, underRuntime);
-        const EnvironmentGuard guard("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QFETCH(QString, flatpakId);
+        QFETCH(QString, under);
+        const EnvironmentGuard runtimeGuard("XDG_RUNTIME_DIR");
+        const EnvironmentGuard flatpakGuard("FLATPAK_ID");
+        const auto set = [](const char *name, const QString &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, QFile::encodeName(value));
+        };
+        set("XDG_RUNTIME_DIR", runtime);
+        set("FLATPAK_ID", flatpakId);
 
         const QString base = HandOutFolder::defaultBase();
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QVERIFY(!cache.isEmpty());
-        QCOMPARE(base.startsWith(m_dir.path() + QLatin1Char('/')), underRuntime);
-        QCOMPARE(base.startsWith(cache + QLatin1Char('/')), !underRuntime);
+        QVERIFY2(base.startsWith(under.isEmpty() ? cache + QLatin1Char('/') : under), qPrintable(base));
     }
 };
 
