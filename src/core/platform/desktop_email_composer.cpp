@@ -9,12 +9,10 @@
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <cerrno>
@@ -265,13 +263,6 @@ void DesktopEmailComposer::compose(const QStringList &attachmentPaths, const QSt
 {
     auto *request = new ComposeRequest(m_bus, m_options, this);
     request->start(attachmentPaths, subject, parentWindow, std::move(done));
-}
-
-QString portalParentWindow(const QWindow *window)
-{
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    return QStringLiteral("x11:") + QString::number(window->winId(), 16);
 }
 
 #include "desktop_email_composer.moc"
