@@ -78,21 +78,45 @@ HandOutFolder::HandOutFolder(QString base)
 {
 }
 
-HandOutFolder::~HandOutFolder() { remove(); }
+HandOutFolder::~HandOutFolder() { removeFolder(); }
 
 NewFileResult HandOutFolder::write(const QString &name, const QByteArray &bytes)
 {
-    // A cleaner of temporary files may have taken the folder while the app ran.
-    if (!m_path.isEmpty() && !QFileInfo(m_path).isDir())
-        remove();
-    if (m_path.isEmpty()) {
-        if (const QString error = make(); !error.isEmpty())
-            return { {}, error };
+    QString error;
+    QString folder;
+    {
+        const QMutexLocker lock(&m_mutex);
+        folder = madeFolder(error);
     }
-    return writeNewFile(m_path, name, bytes);
+    if (folder.isEmpty())
+        return { {}, error };
+    return writeNewFile(folder, name, bytes);
+}
+
+QString HandOutFolder::path()
+{
+    const QMutexLocker lock(&m_mutex);
+    QString error;
+    return madeFolder(error);
 }
 
 void HandOutFolder::remove()
+{
+    const QMutexLocker lock(&m_mutex);
+    removeFolder();
+}
+
+QString HandOutFolder::madeFolder(QString &error)
+{
+    // A cleaner of temporary files may have taken the folder while the app ran.
+    if (!m_path.isEmpty() && !QFileInfo(m_path).isDir())
+        removeFolder();
+    if (m_path.isEmpty())
+        error = make();
+    return m_path;
+}
+
+void HandOutFolder::removeFolder()
 {
     if (m_path.isEmpty())
         return;

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 
 #include <memory>
 #include <optional>
@@ -96,8 +98,9 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, written);
 
-        HandOutFolder folder(newBase());
-        QVERIFY(folder.path().isEmpty());
+        const QString base = newBase();
+        HandOutFolder folder(base);
+        QVERIFY2(!QFileInfo::exists(base), "made before it was used");
         for (int i = 0; i < names.size(); ++i) {
             // Each file differs, so that a file written over another would show.
             const QByteArray bytes = QByteArray(1000 + i, char('a' + i));
@@ -129,14 +132,63 @@ private slots:
         QVERIFY(!QFile::exists(base + QStringLiteral("/a.png")));
     }
 
+    void onlyItsOwnerMayEnterIt_data()
+    {
+        QTest::addColumn<bool>("byWrite");
+        QTest::newRow("made by a write") << true;
+        QTest::newRow("made when its path is asked for") << false;
+    }
+
     void onlyItsOwnerMayEnterIt()
     {
+        QFETCH(bool, byWrite);
         HandOutFolder folder(newBase());
-        QVERIFY(folder.write(QStringLiteral("a.png"), "bytes").ok());
+        if (byWrite)
+            QVERIFY(folder.write(QStringLiteral("a.png"), "bytes").ok());
+        const QString path = folder.path();
+        QVERIFY(!path.isEmpty());
         struct stat info { };
-        QCOMPARE(::stat(QFile::encodeName(folder.path()).constData(), &info), 0);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 07777, 0700u);
         QCOMPARE(info.st_uid, ::getuid());
+        // Files written there by others' writers and by write() share it.
+        const NewFileResult viaWriter = writeNewFile(path, QStringLiteral("a.png"), "other");
+        const NewFileResult viaFolder = folder.write(QStringLiteral("a.png"), "own");
+        QVERIFY(viaWriter.ok() && viaFolder.ok());
+        QCOMPARE(QFileInfo(viaFolder.path).absolutePath(), path);
+        QVERIFY(viaFolder.path != viaWriter.path);
+    }
+
+    void writesFromManyThreadsShareOneFolder()
+    {
+        HandOutFolder folder(newBase());
+        constexpr int kThreads = 8;
+        constexpr int kFilesEach = 5;
+        QList<QFuture<QStringList>> writers;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            writers << QtConcurrent::run([&folder, thread] {
+                QStringList paths;
+                for (int i = 0; i < kFilesEach; ++i) {
+                    const NewFileResult result
+                        = folder.write(QStringLiteral("a.png"), QByteArray::number(thread * kFilesEach + i));
+                    paths << (result.ok() ? result.path : QString());
+                }
+                return paths;
+            });
+        }
+        QSet<QString> paths;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            const QStringList written = writers[thread].result();
+            for (int i = 0; i < kFilesEach; ++i) {
+                QVERIFY(!written.at(i).isEmpty());
+                QCOMPARE(QFileInfo(written.at(i)).absolutePath(), folder.path());
+                QCOMPARE(contentsOf(written.at(i)), QByteArray::number(thread * kFilesEach + i));
+                paths.insert(written.at(i));
+            }
+        }
+        QCOMPARE(paths.size(), kThreads * kFilesEach);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), kThreads * kFilesEach);
     }
 
     void twoFoldersUnderOneBaseAreApart()
@@ -171,13 +223,13 @@ private slots:
 
         if (byRemove) {
             folder->remove();
-            QVERIFY(folder->path().isEmpty());
             QVERIFY(!QFileInfo::exists(path));
             // A later hand-out still works, in a folder of its own.
             const NewFileResult again = folder->write(QStringLiteral("c.png"), "again");
             QVERIFY2(again.ok(), qPrintable(again.error));
             QCOMPARE(contentsOf(again.path), QByteArray("again"));
             const QString newPath = folder->path();
+            QCOMPARE(QFileInfo(again.path).absolutePath(), newPath);
             folder.reset();
             QVERIFY(!QFileInfo::exists(newPath));
         } else {
