@@ -9,16 +9,16 @@
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -54,7 +54,8 @@ public:
         std::function<void(const ComposeOutcome &)> done);
 
 private slots:
-    void onResponse(uint response, const QVariantMap &results);
+    // The results the signal also carries are empty for this portal.
+    void onResponse(uint response);
 
 private:
     QString openAttachments(QList<QDBusUnixFileDescriptor> &files) const;
@@ -69,7 +70,7 @@ private:
     QString m_subject;
     std::function<void(const ComposeOutcome &)> m_done;
     QString m_requestPath; // the portal request listened to, if any
-    bool m_portalAsked = false;
+    bool m_awaitingPortal = false;
 };
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -133,7 +134,7 @@ void ComposeRequest::askPortal(const QString &parentWindow, const QList<QDBusUni
     auto *portalWatcher
         = new QDBusServiceWatcher(kPortalService, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
     connect(portalWatcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-        if (m_portalAsked)
+        if (m_awaitingPortal)
             runMailer();
     });
 
@@ -144,17 +145,17 @@ void ComposeRequest::askPortal(const QString &parentWindow, const QList<QDBusUni
     QDBusMessage call
         = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kEmailInterface, QStringLiteral("ComposeEmail"));
     call << parentWindow << options;
-    m_portalAsked = true;
+    m_awaitingPortal = true;
     auto *reply = new QDBusPendingCallWatcher(m_bus.asyncCall(call, m_options.portalTimeoutMs), this);
     connect(reply, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *watcher) {
         watcher->deleteLater();
         const QDBusPendingReply<QDBusObjectPath> handle = *watcher;
-        if (!m_portalAsked)
+        if (!m_awaitingPortal)
             return; // answered already
         // No portal, no Email interface in it, an error or no reply in time.
         if (handle.isError())
             runMailer();
-        else if (handle.value().path() != m_requestPath) // portals before version 0.9 chose the path
+        else if (handle.value().path() != m_requestPath) // older portals choose the path themselves
             listenOn(handle.value().path());
     });
 }
@@ -162,17 +163,16 @@ void ComposeRequest::askPortal(const QString &parentWindow, const QList<QDBusUni
 void ComposeRequest::listenOn(const QString &requestPath)
 {
     if (!m_requestPath.isEmpty())
-        m_bus.disconnect(kPortalService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this,
-            SLOT(onResponse(uint, QVariantMap)));
+        m_bus.disconnect(
+            kPortalService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(uint)));
     m_requestPath = requestPath;
-    m_bus.connect(kPortalService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this,
-        SLOT(onResponse(uint, QVariantMap)));
+    m_bus.connect(
+        kPortalService, m_requestPath, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(uint)));
 }
 
-void ComposeRequest::onResponse(uint response, const QVariantMap &results)
+void ComposeRequest::onResponse(uint response)
 {
-    Q_UNUSED(results) // the Email portal gives none
-    if (!m_portalAsked)
+    if (!m_awaitingPortal)
         return;
     if (response == kPortalSuccess)
         finish(ComposeOutcome::Status::opened);
@@ -184,7 +184,7 @@ void ComposeRequest::onResponse(uint response, const QVariantMap &results)
 
 void ComposeRequest::runMailer()
 {
-    m_portalAsked = false;
+    m_awaitingPortal = false;
     const QString program = QStandardPaths::findExecutable(kMailer, m_options.programPaths);
     if (program.isEmpty()) {
         finish(ComposeOutcome::Status::noMailClient,
@@ -207,6 +207,14 @@ void ComposeRequest::runMailer()
     mailer->setStandardInputFile(QProcess::nullDevice());
     mailer->setStandardOutputFile(QProcess::nullDevice());
     connect(mailer, &QProcess::finished, mailer, &QObject::deleteLater);
+    // The end of what it says on its error output, bounded: a mail client it runs may write
+    // there for as long as it runs.
+    auto said = std::make_shared<QByteArray>();
+    const auto keepEnd = [mailer, said] {
+        said->append(mailer->readAllStandardError());
+        said->remove(0, std::max<qsizetype>(0, said->size() - kMailerErrorBytes));
+    };
+    connect(mailer, &QProcess::readyReadStandardError, mailer, keepEnd);
     connect(mailer, &QProcess::errorOccurred, this, [this, mailer](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             finish(ComposeOutcome::Status::failed,
@@ -214,20 +222,20 @@ void ComposeRequest::runMailer()
             mailer->deleteLater();
         }
     });
-    connect(mailer, &QProcess::finished, this, [this, mailer](int exitCode, QProcess::ExitStatus exitStatus) {
+    connect(mailer, &QProcess::finished, this, [this, said, keepEnd](int exitCode, QProcess::ExitStatus exitStatus) {
         if (exitStatus == QProcess::NormalExit && exitCode == 0) {
             finish(ComposeOutcome::Status::opened);
             return;
         }
-        const QString said = QString::fromLocal8Bit(mailer->read(kMailerErrorBytes)).trimmed();
+        keepEnd();
+        const QString words = QString::fromLocal8Bit(*said).trimmed();
         const QString how = exitStatus == QProcess::CrashExit
             ? QStringLiteral("%1 crashed").arg(kMailer)
             : QStringLiteral("%1 failed with exit code %2").arg(kMailer).arg(exitCode);
         finish(exitStatus == QProcess::NormalExit && exitCode == kMailerNoClient ? ComposeOutcome::Status::noMailClient
                                                                                  : ComposeOutcome::Status::failed,
-            said.isEmpty() ? how : how + QStringLiteral(": ") + said);
+            words.isEmpty() ? how : how + QStringLiteral(": ") + words);
     });
-    mailer->setReadChannel(QProcess::StandardError);
     mailer->start();
     QTimer::singleShot(m_options.mailerSettleMs, this, [this] { finish(ComposeOutcome::Status::opened); });
 }
@@ -236,7 +244,7 @@ void ComposeRequest::finish(ComposeOutcome::Status status, const QString &error)
 {
     if (!m_done)
         return;
-    m_portalAsked = false;
+    m_awaitingPortal = false;
     const auto done = std::exchange(m_done, nullptr);
     done(ComposeOutcome { status, error });
     deleteLater();
@@ -255,13 +263,6 @@ void DesktopEmailComposer::compose(const QStringList &attachmentPaths, const QSt
 {
     auto *request = new ComposeRequest(m_bus, m_options, this);
     request->start(attachmentPaths, subject, parentWindow, std::move(done));
-}
-
-QString portalParentWindow(const QWindow *window)
-{
-    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    return QStringLiteral("x11:") + QString::number(window->winId(), 16);
 }
 
 #include "desktop_email_composer.moc"

@@ -6,8 +6,6 @@
 #include <QDBusConnection>
 #include <QObject>
 
-class QWindow;
-
 struct DesktopEmailComposerOptions {
     QStringList programPaths; // where xdg-email is looked for; empty: PATH
     int portalTimeoutMs = 5000; // how long a portal that does not reply is waited for
@@ -32,7 +30,3 @@ private:
     QDBusConnection m_bus;
     DesktopEmailComposerOptions m_options;
 };
-
-// How the portal names `window` for the dialogs it shows on its behalf: "x11:<hex id>" on
-// X11, empty elsewhere (and for no window).
-QString portalParentWindow(const QWindow *window);

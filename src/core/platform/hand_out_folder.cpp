@@ -62,8 +62,14 @@ bool sameFile(int fd, const QByteArray &path)
 QString HandOutFolder::defaultBase()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QCoreApplication::applicationName() + QStringLiteral("/hand-out"));
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
+        // In a Flatpak sandbox only this part of the runtime folder is seen outside it, where
+        // the mail client and the apps dropped on read the files.
+        const QString flatpakId = qEnvironmentVariable("FLATPAK_ID");
+        const QString own
+            = flatpakId.isEmpty() ? QCoreApplication::applicationName() : QStringLiteral("app/") + flatpakId;
+        return QDir(runtime).filePath(own + QStringLiteral("/hand-out"));
+    }
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("hand-out"));
 }
 
@@ -72,34 +78,42 @@ HandOutFolder::HandOutFolder(QString base)
 {
 }
 
-HandOutFolder::~HandOutFolder() { remove(); }
-
-QString HandOutFolder::path() const
-{
-    const QMutexLocker lock(&m_lock);
-    return m_path;
-}
+HandOutFolder::~HandOutFolder() { removeFolder(); }
 
 NewFileResult HandOutFolder::write(const QString &name, const QByteArray &bytes)
 {
-    QMutexLocker lock(&m_lock);
-    // A cleaner of temporary files may have taken the folder while the app ran.
-    if (!m_path.isEmpty() && !QFileInfo(m_path).isDir())
-        removeFolder();
-    if (m_path.isEmpty()) {
-        if (const QString error = make(); !error.isEmpty())
-            return { {}, error };
+    QString error;
+    QString folder;
+    {
+        const QMutexLocker lock(&m_mutex);
+        folder = madeFolder(error);
     }
-    const QString folder = m_path;
-    // The writer picks free names itself: the files of several workers never collide.
-    lock.unlock();
+    if (folder.isEmpty())
+        return { {}, error };
     return writeNewFile(folder, name, bytes);
+}
+
+QString HandOutFolder::path()
+{
+    const QMutexLocker lock(&m_mutex);
+    QString error;
+    return madeFolder(error);
 }
 
 void HandOutFolder::remove()
 {
-    const QMutexLocker lock(&m_lock);
+    const QMutexLocker lock(&m_mutex);
     removeFolder();
+}
+
+QString HandOutFolder::madeFolder(QString &error)
+{
+    // A cleaner of temporary files may have taken the folder while the app ran.
+    if (!m_path.isEmpty() && !QFileInfo(m_path).isDir())
+        removeFolder();
+    if (m_path.isEmpty())
+        error = make();
+    return m_path;
 }
 
 void HandOutFolder::removeFolder()

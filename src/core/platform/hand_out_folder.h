@@ -12,15 +12,16 @@
 // base, so that several windows of the app never clear each other's files; the folders of
 // processes that no longer run are removed when a new one is made. A process marks its folder
 // as live by holding an flock on it, which ends with the process however it ends.
-// Thread-safe.
+// Safe to use from several threads at once.
 class HandOutFolder {
 public:
     // The base the app uses: under the session's runtime folder (XDG_RUNTIME_DIR) when there
-    // is one, else under the app's cache folder.
+    // is one (in a Flatpak sandbox, its part shared with the host), else under the app's
+    // cache folder.
     static QString defaultBase();
 
     // `base`: where the per-process folders live; empty means defaultBase(). Nothing is made
-    // on disk before the first write.
+    // on disk before the first use.
     explicit HandOutFolder(QString base = {});
     ~HandOutFolder();
 
@@ -31,19 +32,24 @@ public:
     // gets a free one ("x (2).png"). Answers the file's path, or why it could not be written.
     NewFileResult write(const QString &name, const QByteArray &bytes);
 
-    // This process's folder; empty until the first write made it (and after remove()).
-    QString path() const;
+    // This process's folder, made on first use (and again when it was removed or taken
+    // away), for writing new files into with writeNewFile. Empty when it cannot be made:
+    // never hand that on as a folder, it would mean the current one.
+    QString path();
 
     // Removes the folder and everything in it; the app calls this when it quits, since the
-    // destructor of a long-lived object may never run. A later write makes a new folder.
+    // destructor of a long-lived object may never run. A later use makes a new folder.
     void remove();
 
 private:
+    // The folder, made when missing; empty, with `error` set, when it cannot be made.
+    QString madeFolder(QString &error);
     QString make();
     void removeFolder();
 
-    // Several workers write at once: the first makes the folder, the others wait for it.
-    mutable QMutex m_lock;
+    // Guards the folder's making and removal: files are written from workers, the folder
+    // is removed from the GUI thread.
+    QMutex m_mutex;
     QString m_base;
     QString m_path;
     int m_lockFd = -1;

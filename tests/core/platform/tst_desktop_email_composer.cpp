@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/desktop_email_composer.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
@@ -59,6 +60,7 @@ public:
         QString parentWindow;
         QString subject;
         QString token;
+        QString attachmentsType; // the D-Bus signature they came in
         QList<QByteArray> attachments; // what each descriptor reads
     };
 
@@ -76,8 +78,10 @@ public slots:
     Q_SCRIPTABLE QDBusObjectPath ComposeEmail(const QString &parentWindow, const QVariantMap &options)
     {
         Call call { parentWindow, options.value(QStringLiteral("subject")).toString(),
-            options.value(QStringLiteral("handle_token")).toString(), {} };
-        const auto files = qdbus_cast<QList<QDBusUnixFileDescriptor>>(options.value(QStringLiteral("attachment_fds")));
+            options.value(QStringLiteral("handle_token")).toString(), {}, {} };
+        const QVariant attachments = options.value(QStringLiteral("attachment_fds"));
+        call.attachmentsType = attachments.value<QDBusArgument>().currentSignature();
+        const auto files = qdbus_cast<QList<QDBusUnixFileDescriptor>>(attachments);
         for (const QDBusUnixFileDescriptor &file : files)
             call.attachments << readAll(file);
         calls << call;
@@ -176,7 +180,7 @@ private:
         QStringList paths;
         for (int i = 0; i < names.size(); ++i) {
             const QString path = m_dir.filePath(names.at(i));
-            const QByteArray bytes = QByteArray(100 * (i + 1), char('a' + i)) + names.at(i).toUtf8();
+            const QByteArray bytes = QByteArray(qsizetype(100) * (i + 1), char('a' + i)) + names.at(i).toUtf8();
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 return {};
@@ -291,6 +295,7 @@ private slots:
         QVERIFY(outcome->error.isEmpty());
         QCOMPARE(served.portal.calls.size(), 1);
         const FakeEmailPortal::Call &call = served.portal.calls.constFirst();
+        QCOMPARE(call.attachmentsType, QStringLiteral("ah"));
         QCOMPARE(call.attachments, contents);
         QCOMPARE(call.subject, subject);
         QCOMPARE(call.parentWindow, parentWindow);

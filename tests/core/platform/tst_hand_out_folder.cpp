@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/hand_out_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent>
 
 #include <memory>
 #include <optional>
@@ -95,8 +98,9 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QStringList, written);
 
-        HandOutFolder folder(newBase());
-        QVERIFY(folder.path().isEmpty());
+        const QString base = newBase();
+        HandOutFolder folder(base);
+        QVERIFY2(!QFileInfo::exists(base), "made before it was used");
         for (int i = 0; i < names.size(); ++i) {
             // Each file differs, so that a file written over another would show.
             const QByteArray bytes = QByteArray(1000 + i, char('a' + i));
@@ -128,14 +132,63 @@ private slots:
         QVERIFY(!QFile::exists(base + QStringLiteral("/a.png")));
     }
 
+    void onlyItsOwnerMayEnterIt_data()
+    {
+        QTest::addColumn<bool>("byWrite");
+        QTest::newRow("made by a write") << true;
+        QTest::newRow("made when its path is asked for") << false;
+    }
+
     void onlyItsOwnerMayEnterIt()
     {
+        QFETCH(bool, byWrite);
         HandOutFolder folder(newBase());
-        QVERIFY(folder.write(QStringLiteral("a.png"), "bytes").ok());
+        if (byWrite)
+            QVERIFY(folder.write(QStringLiteral("a.png"), "bytes").ok());
+        const QString path = folder.path();
+        QVERIFY(!path.isEmpty());
         struct stat info { };
-        QCOMPARE(::stat(QFile::encodeName(folder.path()).constData(), &info), 0);
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
         QCOMPARE(info.st_mode & 07777, 0700u);
         QCOMPARE(info.st_uid, ::getuid());
+        // Files written there by others' writers and by write() share it.
+        const NewFileResult viaWriter = writeNewFile(path, QStringLiteral("a.png"), "other");
+        const NewFileResult viaFolder = folder.write(QStringLiteral("a.png"), "own");
+        QVERIFY(viaWriter.ok() && viaFolder.ok());
+        QCOMPARE(QFileInfo(viaFolder.path).absolutePath(), path);
+        QVERIFY(viaFolder.path != viaWriter.path);
+    }
+
+    void writesFromManyThreadsShareOneFolder()
+    {
+        HandOutFolder folder(newBase());
+        constexpr int kThreads = 8;
+        constexpr int kFilesEach = 5;
+        QList<QFuture<QStringList>> writers;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            writers << QtConcurrent::run([&folder, thread] {
+                QStringList paths;
+                for (int i = 0; i < kFilesEach; ++i) {
+                    const NewFileResult result
+                        = folder.write(QStringLiteral("a.png"), QByteArray::number(thread * kFilesEach + i));
+                    paths << (result.ok() ? result.path : QString());
+                }
+                return paths;
+            });
+        }
+        QSet<QString> paths;
+        for (int thread = 0; thread < kThreads; ++thread) {
+            const QStringList written = writers[thread].result();
+            for (int i = 0; i < kFilesEach; ++i) {
+                QVERIFY(!written.at(i).isEmpty());
+                QCOMPARE(QFileInfo(written.at(i)).absolutePath(), folder.path());
+                QCOMPARE(contentsOf(written.at(i)), QByteArray::number(thread * kFilesEach + i));
+                paths.insert(written.at(i));
+            }
+        }
+        QCOMPARE(paths.size(), kThreads * kFilesEach);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), kThreads * kFilesEach);
     }
 
     void twoFoldersUnderOneBaseAreApart()
@@ -170,13 +223,13 @@ private slots:
 
         if (byRemove) {
             folder->remove();
-            QVERIFY(folder->path().isEmpty());
             QVERIFY(!QFileInfo::exists(path));
             // A later hand-out still works, in a folder of its own.
             const NewFileResult again = folder->write(QStringLiteral("c.png"), "again");
             QVERIFY2(again.ok(), qPrintable(again.error));
             QCOMPARE(contentsOf(again.path), QByteArray("again"));
             const QString newPath = folder->path();
+            QCOMPARE(QFileInfo(again.path).absolutePath(), newPath);
             folder.reset();
             QVERIFY(!QFileInfo::exists(newPath));
         } else {
@@ -235,9 +288,11 @@ private slots:
         case Neighbour::otherProcess:
             other = base + QStringLiteral("/1-a1B2c3");
             QVERIFY(QDir().mkdir(other));
-            // flock(1) holds the folder's lock while its command runs.
-            holder.start(QStringLiteral("flock"),
-                { other, QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 600") });
+            // A shell that opens the folder, locks it with flock(1) and sleeps in its own
+            // process, so that killing that one process ends the hold.
+            holder.start(QStringLiteral("sh"),
+                { QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock 9 && echo held && exec sleep 600"),
+                    QStringLiteral("sh"), other });
             QVERIFY(holder.waitForStarted());
             QVERIFY(holder.waitForReadyRead(20000));
             break;
@@ -263,27 +318,38 @@ private slots:
     void defaultBaseIsTheRuntimeFolderWhenThereIsOne_data()
     {
         QTest::addColumn<QString>("runtime");
-        QTest::addColumn<bool>("underRuntime");
-        QTest::newRow("runtime folder") << m_dir.path() << true;
-        QTest::newRow("none") << QString() << false;
-        QTest::newRow("named but missing") << m_dir.filePath(QStringLiteral("missing")) << false;
+        QTest::addColumn<QString>("flatpakId");
+        QTest::addColumn<QString>("under"); // empty: the cache folder
+
+        const QString runtime = m_dir.path();
+        QTest::newRow("runtime folder") << runtime << QString()
+                                        << runtime + QLatin1Char('/') + QCoreApplication::applicationName() + '/';
+        QTest::newRow("runtime folder in a sandbox")
+            << runtime << QStringLiteral("org.example.App") << runtime + QStringLiteral("/app/org.example.App/");
+        QTest::newRow("none") << QString() << QString() << QString();
+        QTest::newRow("named but missing") << m_dir.filePath(QStringLiteral("missing")) << QString() << QString();
     }
 
     void defaultBaseIsTheRuntimeFolderWhenThereIsOne()
     {
         QFETCH(QString, runtime);
-        QFETCH(bool, underRuntime);
-        const EnvironmentGuard guard("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        QFETCH(QString, flatpakId);
+        QFETCH(QString, under);
+        const EnvironmentGuard runtimeGuard("XDG_RUNTIME_DIR");
+        const EnvironmentGuard flatpakGuard("FLATPAK_ID");
+        const auto set = [](const char *name, const QString &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, QFile::encodeName(value));
+        };
+        set("XDG_RUNTIME_DIR", runtime);
+        set("FLATPAK_ID", flatpakId);
 
         const QString base = HandOutFolder::defaultBase();
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QVERIFY(!cache.isEmpty());
-        QCOMPARE(base.startsWith(m_dir.path() + QLatin1Char('/')), underRuntime);
-        QCOMPARE(base.startsWith(cache + QLatin1Char('/')), !underRuntime);
+        QVERIFY2(base.startsWith(under.isEmpty() ? cache + QLatin1Char('/') : under), qPrintable(base));
     }
 };
 
