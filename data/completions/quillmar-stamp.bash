@@ -25,7 +25,11 @@ _quillmar_stamp()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W 'png jpeg webp' -- "$cur"))
+            COMPREPLY=($(compgen -W 'png jpeg webp pdf' -- "$cur"))
+            return
+            ;;
+        --long-edge)
+            COMPREPLY=($(compgen -W '1600 2560' -- "$cur"))
             return
             ;;
         -t | --text | --opacity | --font-size | --text-gap | --row-gap | -j | --jobs | --quality)
@@ -38,7 +42,7 @@ _quillmar_stamp()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--help --version --text= --color= --opacity=
-            --font= --font-size= --text-gap= --row-gap= --out= --jobs= --format= --quality= --quiet
+            --font= --font-size= --text-gap= --row-gap= --out= --jobs= --format= --quality= --long-edge= --quiet
             -h -v -t -c -o -j -q' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return

@@ -185,6 +185,10 @@ public:
             called = QMetaObject::invokeMethod(host, function, Q_RETURN_ARG(QVariant, made),
                 Q_ARG(QVariant, arguments[0]), Q_ARG(QVariant, arguments[1]));
             break;
+        case 3:
+            called = QMetaObject::invokeMethod(host, function, Q_RETURN_ARG(QVariant, made),
+                Q_ARG(QVariant, arguments[0]), Q_ARG(QVariant, arguments[1]), Q_ARG(QVariant, arguments[2]));
+            break;
         case 4:
             called
                 = QMetaObject::invokeMethod(host, function, Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, arguments[0]),

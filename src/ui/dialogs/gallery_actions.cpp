@@ -91,7 +91,7 @@ void GalleryActions::prepareDrag(int index)
     const OutputFormat format = fileFormat(false);
     const auto made = m_dragFiles.constFind(index);
     if (made != m_dragFiles.constEnd() && made->format == format && QFileInfo::exists(made->url.toLocalFile())) {
-        emit dragReady(index, made->url);
+        emit dragReady(index, made->url.toString());
         return;
     }
     runScreenBatch(
@@ -109,7 +109,7 @@ void GalleryActions::prepareDrag(int index)
             }
             const QUrl url = QUrl::fromLocalFile(outcomes.first().storedPath);
             m_dragFiles.insert(index, { format, url });
-            emit dragReady(index, url);
+            emit dragReady(index, url.toString());
         });
 }
 
@@ -162,9 +162,14 @@ void GalleryActions::send(QWindow *window)
                 compose(files);
                 return;
             }
-            const QString folder = m_services.handOutFolder().path();
             runInBackground<NewFileResult>(
-                this, [document, folder] { return document->store(folder); },
+                this,
+                [document, services = m_services] {
+                    const QString folder = services.handOutFolder().path();
+                    if (folder.isEmpty())
+                        return NewFileResult { {}, QStringLiteral("the hand-out folder cannot be made") };
+                    return document->store(folder);
+                },
                 [compose, fail](const NewFileResult &stored) {
                     if (stored.ok())
                         compose({ stored.path });

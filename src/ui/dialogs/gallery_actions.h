@@ -48,7 +48,8 @@ signals:
     // `done` of `total` photos are ready for the mail.
     void progress(int done, int total);
     void copyEnded(bool copied);
-    void dragReady(int index, const QUrl &file);
+    // `fileUrl`: the file's "file://" URL, as a drag's URI list holds it.
+    void dragReady(int index, const QString &fileUrl);
     void dragFailed(int index, const QString &reason);
     // The mail's compose window was asked for (an empty `error`), or why it was not.
     void sendEnded(const QString &error);

@@ -239,9 +239,9 @@ void TstTranslations::treesHaveTheSameKeyPaths()
     const auto english = Translations::build(AppLocale::en);
     const auto other = Translations::build(locale);
     const QStringList paths = english->keyPaths();
-    // 1 root entry + 26 home page + 4 buttons + 4 exit confirmation + 4 permissions
-    // + 13 licence dialog (list items included) + 3 locales + 5 themes + 9 accessibility.
-    QCOMPARE(paths.size(), 69);
+    // 1 root entry + 36 home page + 6 buttons + 4 exit confirmation + 4 permissions
+    // + 13 licence dialog (list items included) + 3 locales + 5 themes + 11 accessibility.
+    QCOMPARE(paths.size(), 83);
     QCOMPARE(other->keyPaths(), paths);
 
     for (const QString &path : paths) {
@@ -278,7 +278,8 @@ void TstTranslations::placeholdersMatchTheEnglishText()
         if (!placeholders(*baseText).isEmpty())
             ++templates;
     }
-    QCOMPARE(templates, 3); // the photo tile, the remove badge and the gallery page
+    // The photo tile, the remove badge, the gallery page and the two PDF save summaries.
+    QCOMPARE(templates, 5);
 }
 
 void TstTranslations::permissionListsKeepTheirOrder_data()

@@ -136,7 +136,7 @@ private slots:
         actions.prepareDrag(0);
         QVERIFY(ready.wait(20000));
         QCOMPARE(ready.first().at(0).toInt(), 0);
-        const QUrl url = ready.first().at(1).toUrl();
+        const QUrl url(ready.first().at(1).toString());
         QVERIFY(url.isLocalFile());
         const QFileInfo file(url.toLocalFile());
         QCOMPARE(file.absolutePath(), QFileInfo(m_fakes->handOut->path()).absoluteFilePath());
@@ -151,7 +151,7 @@ private slots:
         // The same photo dragged again is handed the same file, not a new one.
         actions.prepareDrag(0);
         QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 2, 20000);
-        QCOMPARE(ready.last().at(1).toUrl(), url);
+        QCOMPARE(QUrl(ready.last().at(1).toString()), url);
         QCOMPARE(QDir(m_fakes->handOut->path()).entryList(QDir::Files).size(), 1);
     }
 

@@ -173,12 +173,16 @@ private slots:
         QTest::newRow("zh") << "zh"
                             << QStringList { "设置", "深色模式", "跟随系统", "开启后, 将跟随系统打开或关闭深色模式",
                                    "语言" }
-                + names + QStringList { "保存格式", "PNG (无损)", "JPEG (更小)" };
+                + names
+                + QStringList { "保存格式", "PNG (无损)", "JPEG (更小)", "PDF (单个文件)", "尺寸", "原始尺寸",
+                      "大 (2560 像素)", "适合邮件 (1600 像素)" };
         QTest::newRow("it")
             << "it"
             << QStringList { "Impostazioni", "Modalità scura", "Modalità automatica",
                    "Dopo averlo attivato, la modalità scura verrà attivata o disattivata in base al sistema", "Lingue" }
-                + names + QStringList { "Salva come", "PNG (senza perdita)", "JPEG (più leggero)" };
+                + names
+                + QStringList { "Salva come", "PNG (senza perdita)", "JPEG (più leggero)", "PDF (un solo file)",
+                      "Dimensioni", "Originali", "Grandi (2560 px)", "Per e-mail (1600 px)" };
     }
 
     void choosingALanguageRelabelsTheSheet()
@@ -205,6 +209,7 @@ private slots:
         QTest::addColumn<QString>("otherRadio");
         QTest::newRow("jpeg") << "saveFormatJpegRadio" << int(SaveFormat::Jpeg) << "saveFormatPngRadio";
         QTest::newRow("back to png") << "saveFormatPngRadio" << int(SaveFormat::Png) << "saveFormatJpegRadio";
+        QTest::newRow("pdf") << "saveFormatPdfRadio" << int(SaveFormat::Pdf) << "saveFormatPngRadio";
     }
     void saveFormatRadiosFollowTheChoice()
     {
@@ -216,6 +221,7 @@ private slots:
         QCOMPARE(item("saveFormatGroupTitle")->property("text").toString(), QStringLiteral("Save as"));
         QCOMPARE(item("saveFormatPngRowLabel")->property("text").toString(), QStringLiteral("PNG (lossless)"));
         QCOMPARE(item("saveFormatJpegRowLabel")->property("text").toString(), QStringLiteral("JPEG (smaller)"));
+        QCOMPARE(item("saveFormatPdfRowLabel")->property("text").toString(), QStringLiteral("PDF (one file)"));
 
         scrollTo(m_ui->find(radio));
         UiHarness::clickItem(m_ui->find(radio));
@@ -223,6 +229,40 @@ private slots:
         QTRY_VERIFY(m_ui->find(radio)->property("checked").toBool());
         QVERIFY(!m_ui->find(otherRadio)->property("checked").toBool());
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("settings"));
+    }
+
+    // The sizes: one radio each, the photo's own size first; a tap stores the choice.
+    void outputSizeRadiosFollowTheChoice_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("for e-mail") << "outputSizeEmailRadio" << int(OutputSize::Email) << "For e-mail (1600 px)";
+        QTest::newRow("large") << "outputSizeLargeRadio" << int(OutputSize::Large) << "Large (2560 px)";
+        QTest::newRow("original") << "outputSizeOriginalRadio" << int(OutputSize::Original) << "Original";
+    }
+    void outputSizeRadiosFollowTheChoice()
+    {
+        QFETCH(QString, radio);
+        QFETCH(int, size);
+        QFETCH(QString, label);
+        const auto before = size == OutputSize::Original ? OutputSize::Email : OutputSize::Original;
+        SettingsController::instance().switchOutputSize(before);
+        QCOMPARE(item("outputSizeGroupTitle")->property("text").toString(), QStringLiteral("Size"));
+        QCOMPARE(m_ui->find(radio.chopped(5) + QStringLiteral("RowLabel"))->property("text").toString(), label);
+
+        scrollTo(m_ui->find(radio));
+        UiHarness::clickItem(m_ui->find(radio));
+        QCOMPARE(int(SettingsController::instance().outputSize()), size);
+        QTRY_VERIFY(m_ui->find(radio)->property("checked").toBool());
+        const int checked = int(std::ranges::count_if(
+            QStringList { "outputSizeOriginalRadio", "outputSizeLargeRadio", "outputSizeEmailRadio" },
+            [this](const QString &name) { return m_ui->find(name)->property("checked").toBool(); }));
+        QCOMPARE(checked, 1);
+        QCOMPARE(SettingsController::instance().outputFormat().longEdge,
+            size == OutputSize::Email       ? kEmailLongEdge
+                : size == OutputSize::Large ? kLargeLongEdge
+                                            : 0);
     }
 
     void onlyTheTrailingControlsTakeTaps()

@@ -257,7 +257,7 @@ private slots:
                 QVERIFY2(halfway != to && halfway != from, property.name());
             ++colours;
         }
-        QCOMPARE(colours, 64);
+        QCOMPARE(colours, 66);
     }
 };
 

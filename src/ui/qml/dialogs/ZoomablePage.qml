@@ -116,10 +116,10 @@ Flickable {
     Item {
         id: dragOut
         objectName: "galleryDragOut"
-        property url file
+        property string file
         Drag.dragType: Drag.Automatic
         Drag.supportedActions: Qt.CopyAction
-        Drag.mimeData: ({ "text/uri-list": dragOut.file.toString() })
+        Drag.mimeData: ({ "text/uri-list": dragOut.file })
         Drag.onDragFinished: Drag.active = false
     }
     DragHandler {
@@ -132,10 +132,10 @@ Flickable {
     }
     Connections {
         target: page.actions
-        function onDragReady(index: int, file: url) {
+        function onDragReady(index: int, fileUrl: string) {
             if (index !== page.index || !pull.active)
                 return;
-            dragOut.file = file;
+            dragOut.file = fileUrl;
             dragOut.Drag.active = true;
         }
     }
