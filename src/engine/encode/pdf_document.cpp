@@ -132,6 +132,9 @@ PaperSize paperSizeFor(const QLocale &locale)
         QLocale::Belize, QLocale::Guatemala, QLocale::ElSalvador, QLocale::Nicaragua, QLocale::CostaRica,
         QLocale::Panama, QLocale::PuertoRico, QLocale::Colombia, QLocale::Venezuela, QLocale::Chile,
         QLocale::Philippines };
+    // The "C" locale names no country: the international size, whatever Qt takes it for.
+    if (locale.language() == QLocale::C)
+        return PaperSize::A4;
     return letter.contains(locale.territory()) ? PaperSize::Letter : PaperSize::A4;
 }
 

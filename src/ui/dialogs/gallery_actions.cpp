@@ -9,7 +9,6 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPointer>
 #include <QWindow>
 
@@ -122,7 +121,7 @@ void GalleryActions::send(QWindow *window)
     std::shared_ptr<PdfSet> document;
     BatchOutput::Deliver deliver = intoHandOutFolder(m_services);
     if (format.kind == OutputFormat::Kind::Pdf) {
-        document = std::make_shared<PdfSet>(paperSizeFor(QLocale()));
+        document = std::make_shared<PdfSet>(systemPaperSize());
         deliver = [document](ReturnWrapper &&page) { return document->add(std::move(page)); };
     }
     const QString parentWindow = portalParentWindow(window);

@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QPointer>
 #include <QScreen>
 #include <QtConcurrent>
@@ -276,7 +275,7 @@ void WatermarkJobs::save()
     // The pages of one document are kept until the last is made; it is stored once the
     // folder is known too.
     if (format.kind == OutputFormat::Kind::Pdf) {
-        run->document = std::make_shared<PdfSet>(paperSizeFor(QLocale()));
+        run->document = std::make_shared<PdfSet>(systemPaperSize());
         deliver = [document = run->document](ReturnWrapper &&page) { return document->add(std::move(page)); };
     }
     const BatchOutput output

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -586,6 +587,14 @@ private slots:
         QFETCH(bool, withBrokenPhoto);
         m_fakes->format.kind = OutputFormat::Kind::Pdf;
         m_fakes->format.longEdge = kEmailLongEdge;
+        const QByteArray savedAll = qgetenv("LC_ALL");
+        const QByteArray savedPaper = qgetenv("LC_PAPER");
+        const auto restore = qScopeGuard([&] {
+            qputenv("LC_ALL", savedAll);
+            qputenv("LC_PAPER", savedPaper);
+        });
+        qunsetenv("LC_ALL");
+        qputenv("LC_PAPER", "it_IT.UTF-8");
         HomePageState state(m_fakes->services());
         QStringList paths { photo(QStringLiteral("front.png"), QSize(2400, 1500)),
             photo(QStringLiteral("back.jpg"), QSize(1500, 2400), "JPG") };
@@ -613,7 +622,12 @@ private slots:
         QVERIFY2(
             written.first().startsWith(QStringLiteral("front_")) && written.first().endsWith(QStringLiteral(".pdf")),
             qPrintable(written.first()));
-        QCOMPARE(pdfPageCount(contentOf(QDir(out.path()).filePath(written.first()))), 2);
+        // The paper is the country's (A4 in Italy), not the one of the screen's language
+        // (English here); each page is turned to its photo.
+        const QList<QSizeF> pages = pdfPageSizes(contentOf(QDir(out.path()).filePath(written.first())));
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages[0].toSize(), QSize(842, 595));
+        QCOMPARE(pages[1].toSize(), QSize(595, 842));
     }
 
     void albumRefusingOneOfFourGivesTheMixedCount()
