@@ -302,15 +302,15 @@ private slots:
                               << int(OutputFormat::Kind::Jpeg) << 0;
         QTest::newRow("pdf") << QByteArray(R"({"saveFormat":"pdf"})") << int(SaveFormat::Pdf)
                              << int(OutputFormat::Kind::Pdf) << 0;
-        QTest::newRow("png") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})") << int(SaveFormat::Png)
-                             << png << 0;
+        QTest::newRow("png") << QByteArray(R"({"saveFormat":"png","themeMode":"dark"})") << int(SaveFormat::Png) << png
+                             << 0;
         QTest::newRow("unknown format") << QByteArray(R"({"saveFormat":"gif"})") << int(SaveFormat::Png) << png << 0;
         QTest::newRow("not text") << QByteArray(R"({"saveFormat":1})") << int(SaveFormat::Png) << png << 0;
         QTest::newRow("large") << QByteArray(R"({"outputSize":"large"})") << int(SaveFormat::Png) << png
                                << kLargeLongEdge;
-        QTest::newRow("for e-mail, as JPEG") << QByteArray(R"({"outputSize":"email","saveFormat":"jpeg"})")
-                                             << int(SaveFormat::Jpeg) << int(OutputFormat::Kind::Jpeg)
-                                             << kEmailLongEdge;
+        QTest::newRow("for e-mail, as JPEG")
+            << QByteArray(R"({"outputSize":"email","saveFormat":"jpeg"})") << int(SaveFormat::Jpeg)
+            << int(OutputFormat::Kind::Jpeg) << kEmailLongEdge;
         QTest::newRow("original") << QByteArray(R"({"outputSize":"original"})") << int(SaveFormat::Png) << png << 0;
         QTest::newRow("unknown size") << QByteArray(R"({"outputSize":"1600"})") << int(SaveFormat::Png) << png << 0;
     }
