@@ -6,11 +6,23 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <optional>
+
 namespace {
+class PageResponse;
+
+// One page of the run: nothing yet, its picture, or why it could not be made.
+struct Page {
+    bool made = false;
+    QImage picture;
+    QString failure;
+};
+
 struct Published {
     QMutex mutex;
     int run = 0;
-    QList<QImage> images;
+    QList<Page> pages;
+    QList<PageResponse *> waiting; // requests for pages not made yet
 };
 
 Published &published()
@@ -31,46 +43,146 @@ std::pair<int, int> parseId(const QString &id)
         return { -1, -1 };
     return { run, index };
 }
+
+std::pair<int, int> parseUrl(const QUrl &page) { return parseId(page.path().mid(1)); }
+
+class PageResponse : public QQuickImageResponse {
+public:
+    PageResponse(int run, int index, const QSize &requestedSize)
+        : m_run(run)
+        , m_index(index)
+        , m_requestedSize(requestedSize)
+    {
+    }
+    ~PageResponse() override
+    {
+        auto &store = published();
+        const QMutexLocker lock(&store.mutex);
+        store.waiting.removeOne(this);
+    }
+
+    int run() const { return m_run; }
+    int index() const { return m_index; }
+
+    // Called with the store locked, once. The answer goes out from the response's own
+    // thread's event loop: the engine listens for it only once the request has returned.
+    void answer(const Page &page)
+    {
+        m_picture = fitWithin(page.picture, m_requestedSize);
+        m_failure = page.made ? page.failure : QStringLiteral("the preview was closed");
+        if (m_failure.isEmpty() && m_picture.isNull())
+            m_failure = QStringLiteral("no picture");
+        QMetaObject::invokeMethod(
+            this, [this] { emit finished(); }, Qt::QueuedConnection);
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        return QQuickTextureFactory::textureFactoryForImage(m_picture);
+    }
+    QString errorString() const override { return m_failure; }
+
+private:
+    const int m_run;
+    const int m_index;
+    const QSize m_requestedSize;
+    QImage m_picture;
+    QString m_failure;
+};
+
+// Answers and forgets the waiting requests that `answered` picks.
+template <typename Pick> void answerWaiting(Published &store, Pick answered)
+{
+    for (auto it = store.waiting.begin(); it != store.waiting.end();) {
+        if (const std::optional<Page> page = answered(**it)) {
+            (*it)->answer(*page);
+            it = store.waiting.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 } // namespace
 
-StampedImageProvider::StampedImageProvider()
-    : QQuickImageProvider(QQuickImageProvider::Image)
-{
-}
-
-QList<QUrl> StampedImageProvider::publish(const QList<QImage> &images)
+QList<QUrl> StampedImageProvider::open(int count)
 {
     auto &store = published();
-    QMutexLocker lock(&store.mutex);
+    const QMutexLocker lock(&store.mutex);
     // A new run number keeps QML's image cache from showing an older preview's picture.
     ++store.run;
-    store.images = images;
+    store.pages = QList<Page>(count);
+    answerWaiting(store, [](const PageResponse &) { return std::optional<Page>(Page {}); });
     QList<QUrl> urls;
-    for (int index = 0; index < images.size(); ++index)
+    for (int index = 0; index < count; ++index)
         urls << QUrl(QStringLiteral("image://%1/%2/%3").arg(QLatin1String(kProviderId)).arg(store.run).arg(index));
     return urls;
 }
 
-void StampedImageProvider::release(const QUrl &anyPageOfTheRun)
+void StampedImageProvider::fill(const QUrl &page, const QImage &picture, const QString &failure)
 {
-    const int run = parseId(anyPageOfTheRun.path().mid(1)).first;
+    const auto [run, index] = parseUrl(page);
     auto &store = published();
-    QMutexLocker lock(&store.mutex);
-    if (run == store.run)
-        store.images.clear();
+    const QMutexLocker lock(&store.mutex);
+    if (run != store.run || index < 0 || index >= store.pages.size())
+        return;
+    store.pages[index] = Page { true, picture, failure };
+    answerWaiting(store, [&store, run = run, index = index](const PageResponse &response) -> std::optional<Page> {
+        if (response.run() == run && response.index() == index)
+            return store.pages[index];
+        return std::nullopt;
+    });
 }
 
-QImage StampedImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+void StampedImageProvider::release(const QUrl &anyPageOfTheRun)
+{
+    const int run = parseUrl(anyPageOfTheRun).first;
+    auto &store = published();
+    const QMutexLocker lock(&store.mutex);
+    if (run != store.run)
+        return;
+    store.pages.clear();
+    answerWaiting(store, [](const PageResponse &) { return std::optional<Page>(Page {}); });
+}
+
+bool StampedImageProvider::isOpen(const QUrl &page)
+{
+    const int run = parseUrl(page).first;
+    auto &store = published();
+    const QMutexLocker lock(&store.mutex);
+    return run == store.run && !store.pages.isEmpty();
+}
+
+QImage StampedImageProvider::pictureOf(const QUrl &page)
+{
+    const auto [run, index] = parseUrl(page);
+    auto &store = published();
+    const QMutexLocker lock(&store.mutex);
+    if (run != store.run || index < 0 || index >= store.pages.size())
+        return {};
+    return store.pages[index].picture;
+}
+
+QString StampedImageProvider::failureOf(const QUrl &page)
+{
+    const auto [run, index] = parseUrl(page);
+    auto &store = published();
+    const QMutexLocker lock(&store.mutex);
+    if (run != store.run || index < 0 || index >= store.pages.size())
+        return {};
+    return store.pages[index].failure;
+}
+
+QQuickImageResponse *StampedImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
     const auto [run, index] = parseId(id);
-    QImage image;
-    {
-        auto &store = published();
-        QMutexLocker lock(&store.mutex);
-        if (run == store.run && index >= 0 && index < store.images.size())
-            image = store.images[index];
-    }
-    if (size)
-        *size = image.size();
-    return fitWithin(image, requestedSize);
+    auto *response = new PageResponse(run, index, requestedSize);
+    auto &store = published();
+    const QMutexLocker lock(&store.mutex);
+    if (run == store.run && index >= 0 && index < store.pages.size() && !store.pages[index].made)
+        store.waiting << response;
+    else if (run == store.run && index >= 0 && index < store.pages.size())
+        response->answer(store.pages[index]);
+    else
+        response->answer(Page { true, {}, QStringLiteral("no such picture") });
+    return response;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/picture_errors.h"
 
+#include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/thumbnail_provider.h"
 
 #include <QJSEngine>
@@ -30,6 +31,9 @@ void PictureErrors::forget(const QString &key) { m_reasons.remove(key); }
 
 QString PictureErrors::reasonFor(const QUrl &source) const
 {
+    // A preview's page knows why it could not be stamped.
+    if (source.scheme() == QLatin1String("image") && source.host() == QLatin1String(StampedImageProvider::kProviderId))
+        return StampedImageProvider::failureOf(source);
     const QString address = source.toString();
     for (auto it = m_reasons.cbegin(); it != m_reasons.cend(); ++it) {
         if (address.startsWith(ThumbnailProvider::urlRoot(it.key())))

@@ -28,7 +28,8 @@ public:
     void forget(const QString &key);
 
     int revision() const { return m_revision; }
-    // The reason for the photo behind `source` (an image://thumbnail/ address), or nothing.
+    // The reason for the photo behind `source` (an image://thumbnail/ address), or why a
+    // preview's page (image://stamped/) could not be stamped; or nothing.
     Q_INVOKABLE QString reasonFor(const QUrl &source) const;
 
 signals:

@@ -8,7 +8,7 @@
 
 void runScreenBatch(QObject *context, const QList<FileWrapper> &images, const StampStyle &style,
     const BatchOutput &output, const std::function<void(int done, int total)> &progress,
-    const std::function<void(const QList<PhotoOutcome> &)> &done)
+    const std::function<void(const QList<PhotoOutcome> &)> &done, const std::function<void(const PhotoOutcome &)> &each)
 {
     const auto total = int(images.size());
     progress(0, total);
@@ -25,7 +25,11 @@ void runScreenBatch(QObject *context, const QList<FileWrapper> &images, const St
     auto *watcher = new QFutureWatcher<PhotoOutcome>(context);
     // Counted one by one: the watcher may hand over several results at a time.
     QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::resultReadyAt, context,
-        [progress, total, ended = 0]() mutable { progress(++ended, total); });
+        [watcher, progress, each, total, ended = 0](int index) mutable {
+            if (each)
+                each(watcher->resultAt(index));
+            progress(++ended, total);
+        });
     QObject::connect(watcher, &QFutureWatcher<PhotoOutcome>::finished, context, [watcher, done] {
         done(watcher->future().results());
         watcher->deleteLater();

@@ -31,8 +31,10 @@ void runInBackground(QObject *context, std::function<Result()> work, std::functi
 inline constexpr int kDeliveringWorkers = 4;
 
 // Stamps the photos as one batch for the screen: `progress` gets the count of photos ended
-// as they end, starting with 0, and `done` every outcome in list order once all have
-// ended, both on the GUI thread and only while `context` lives.
+// as they end, starting with 0, `each` (when given) each photo's outcome as it ends, and
+// `done` every outcome in list order once all have ended; all on the GUI thread and only
+// while `context` lives.
 void runScreenBatch(QObject *context, const QList<FileWrapper> &images, const StampStyle &style,
     const BatchOutput &output, const std::function<void(int done, int total)> &progress,
-    const std::function<void(const QList<PhotoOutcome> &)> &done);
+    const std::function<void(const QList<PhotoOutcome> &)> &done,
+    const std::function<void(const PhotoOutcome &)> &each = {});

@@ -216,26 +216,58 @@ void WatermarkJobs::preview()
     // The list as it is now; later changes do not reach this job.
     const QStringList keys = m_state.images()->keys();
     const QList<FileWrapper> images = m_state.images()->images();
+    m_gallery.showSet(images, *form);
+    // The gallery opens on the first photo as soon as it is stamped; the pages after it
+    // show their busy sign until theirs are. Once the gallery is closed, or another preview
+    // took its place, the photos not yet stamped are no longer wanted.
+    auto run = std::make_shared<PreviewRun>();
+    run->pages = StampedImageProvider::open(int(images.size()));
+    run->ended = QList<bool>(images.size(), false);
+    run->ok = QList<bool>(images.size(), false);
     // At the size the photos will be saved at, so that the text is seen as it will read.
-    runScreenBatch(this, images, *form, BatchOutput::pictures(previewBound(), m_services.outputFormat().longEdge),
-        progressReporter(), [this, keys, images, style = *form](const QList<PhotoOutcome> &outcomes) {
+    BatchOutput output = BatchOutput::pictures(previewBound(), m_services.outputFormat().longEdge);
+    if (!run->pages.isEmpty())
+        output.stopped = [first = run->pages.first()] { return !StampedImageProvider::isOpen(first); };
+    runScreenBatch(
+        this, images, *form, output, progressReporter(),
+        [this, run, images](const QList<PhotoOutcome> &outcomes) {
             const QStringList failures = failureLines(outcomes, images);
-            if (!failures.isEmpty()) {
+            if (!failures.isEmpty())
                 printErrorLog(failures.first(), QString());
-                markFailedSources(keys, images, outcomes);
-                returnFreedMemoryToTheSystem();
+            else
+                printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcomes.size()));
+            returnFreedMemoryToTheSystem();
+            if (!run->opened) {
+                if (!run->pages.isEmpty())
+                    StampedImageProvider::release(run->pages.first());
                 emit previewFailed();
-                emit previewFinished();
-                return;
             }
-            printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcomes.size()));
-            QList<QImage> pictures;
-            for (const PhotoOutcome &outcome : outcomes)
-                pictures << outcome.picture;
-            m_gallery.showSet(images, style);
-            emit previewReady(StampedImageProvider::publish(pictures));
             emit previewFinished();
+        },
+        [this, run, keys, images](const PhotoOutcome &outcome) {
+            const QString failure = outcome.ok() ? QString() : failureLine(outcome, images);
+            StampedImageProvider::fill(run->pages.at(outcome.index), outcome.picture, failure);
+            if (!outcome.ok())
+                markFailedSources(keys, images, { outcome });
+            run->ended[outcome.index] = true;
+            run->ok[outcome.index] = outcome.ok();
+            openOnceTheFirstPageIsThere(*run);
         });
+}
+
+void WatermarkJobs::openOnceTheFirstPageIsThere(PreviewRun &run)
+{
+    if (run.opened)
+        return;
+    // The first photo in list order that was stamped, once every photo before it has
+    // ended: the photos before it could not be, and their pages say why.
+    for (int index = 0; index < run.ended.size() && run.ended[index]; ++index) {
+        if (run.ok.value(index)) {
+            run.opened = true;
+            emit previewReady(run.pages, index);
+            return;
+        }
+    }
 }
 
 void WatermarkJobs::save()

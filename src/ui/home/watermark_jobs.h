@@ -51,9 +51,10 @@ signals:
     void started();
     // `done` of `total` photos have been stamped, or, while saving, stored.
     void progress(int done, int total);
-    // Every photo was stamped: the gallery's pages, in list order.
-    void previewReady(const QList<QUrl> &pictures);
-    // Some photo could not be stamped; its tile says why.
+    // The gallery's pages, in list order, as soon as the first photo that could be stamped
+    // is: the page to open on. Pages not stamped yet are answered when they are.
+    void previewReady(const QList<QUrl> &pictures, int initialPage);
+    // No photo could be stamped, so there is no gallery; the tiles say why.
     void previewFailed();
     // A save went as far as it could: `saved` of `total` results reached the device, as
     // files or as the pages of one document (`oneDocument`, a PDF); `failures` says why the
@@ -72,6 +73,14 @@ signals:
 private:
     std::optional<StampStyle> readForm();
     std::function<void(int, int)> progressReporter();
+    // One preview under way: its gallery's pages, and which photos have ended and how.
+    struct PreviewRun {
+        QList<QUrl> pages;
+        QList<bool> ended;
+        QList<bool> ok;
+        bool opened = false;
+    };
+    void openOnceTheFirstPageIsThere(PreviewRun &run);
     bool passPermissionGate();
     void gotoPickImages();
     void appendFiles(const QList<PickedFile> &files);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "test_harness.h"
+#include "ui/dialogs/stamped_image_provider.h"
 #include "ui/shell/app_navigator.h"
 
 #include <QGuiApplication>
@@ -147,6 +148,43 @@ private slots:
         // The keys the gallery does not use still reach the route: Escape closes it.
         QTest::keyClick(m_ui->window(), Qt::Key_Escape);
         QTRY_COMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+    }
+
+    // A preview's gallery opens before every photo is stamped: a page whose picture is
+    // not made yet shows its busy sign and its picture as soon as it is made; a page whose
+    // photo could not be stamped shows the error mark with the reason.
+    void pagesNotStampedYetShowTheirPictureWhenItIsMade()
+    {
+        const QList<QUrl> pages = StampedImageProvider::open(3);
+        QImage first(QSize(300, 200), QImage::Format_RGB32);
+        first.fill(Qt::darkCyan);
+        StampedImageProvider::fill(pages[0], first);
+        m_ui->openGallery(pages, 0);
+        QTRY_VERIFY(currentImage());
+        QTRY_COMPARE(currentImage()->property("status").toInt(), 1); // Image.Ready
+
+        QTest::keyClick(m_ui->window(), Qt::Key_Right);
+        QTRY_COMPARE(m_ui->find(QStringLiteral("galleryPages"))->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY(currentImage());
+        QTest::qWait(200);
+        QCOMPARE(currentImage()->property("status").toInt(), 2); // Image.Loading, waiting for its picture
+        QVERIFY(UiHarness::findIn(currentPage(), QStringLiteral("galleryPageBusy"))->isVisible());
+        QImage second(QSize(200, 300), QImage::Format_RGB32);
+        second.fill(Qt::darkMagenta);
+        StampedImageProvider::fill(pages[1], second);
+        QTRY_COMPARE(currentImage()->property("status").toInt(), 1);
+        QCOMPARE(currentImage()->property("implicitWidth").toInt(), 200);
+
+        StampedImageProvider::fill(pages[2], QImage(), QStringLiteral("cut.jpg: the photo is damaged"));
+        QTest::keyClick(m_ui->window(), Qt::Key_Right);
+        QTRY_COMPARE(m_ui->find(QStringLiteral("galleryPages"))->property("currentIndex").toInt(), 2);
+        QQuickItem *reason = nullptr;
+        QTRY_VERIFY(
+            (reason = UiHarness::findIn(currentPage(), QStringLiteral("galleryPageReason"))) && reason->isVisible());
+        QCOMPARE(reason->property("text").toString(), QStringLiteral("cut.jpg: the photo is damaged"));
+        m_ui->closeAllRoutes();
+        // The gallery closed: its run is over.
+        QTRY_VERIFY(!StampedImageProvider::isOpen(pages[0]));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "pdf_pages.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/home_page_state.h"
+#include "ui/home/picture_errors.h"
 #include "ui/home/watermark_jobs.h"
 
 #include <QBuffer>
@@ -96,6 +97,7 @@ private:
         int started = 0;
         int failed = 0;
         QList<QList<QUrl>> galleries;
+        QList<int> initialPages;
     };
 
     static PreviewOutcome runPreview(HomePageState &state)
@@ -106,9 +108,11 @@ private:
         QSignalSpy ready(&state.jobs(), &WatermarkJobs::previewReady);
         state.preview();
         [&done] { QVERIFY(done.count() == 1 || done.wait(20000)); }();
-        PreviewOutcome outcome { int(started.count()), int(failed.count()), {} };
-        for (const QList<QVariant> &arguments : ready)
+        PreviewOutcome outcome { int(started.count()), int(failed.count()), {}, {} };
+        for (const QList<QVariant> &arguments : ready) {
             outcome.galleries << arguments.at(0).value<QList<QUrl>>();
+            outcome.initialPages << arguments.at(1).toInt();
+        }
         return outcome;
     }
 
@@ -252,30 +256,59 @@ private slots:
         QCOMPARE(preview.started, 1);
         QCOMPARE(preview.failed, 0);
         QCOMPARE(preview.galleries.size(), 1);
+        QCOMPARE(preview.initialPages, QList<int> { 0 });
         const QList<QUrl> sources = preview.galleries.first();
         QCOMPARE(sources.size(), 3);
         // The pages are the stamped images at their sources' sizes, in list order.
-        StampedImageProvider provider;
         const QList<QSize> expected { QSize(60, 40), QSize(40, 60), QSize(50, 50) };
         for (int page = 0; page < 3; ++page) {
             const QUrl url = sources[page];
             QCOMPARE(url.scheme(), QStringLiteral("image"));
-            QSize size;
-            provider.requestImage(url.path().mid(1), &size, QSize());
-            QCOMPARE(size, expected[page]);
+            QCOMPARE(StampedImageProvider::pictureOf(url).size(), expected[page]);
         }
     }
 
-    // The preview needs every photo; a save stores every photo that can be stamped.
-    void undecodableSourceFailsThePreviewAndOnlyItsOwnSave()
+    // The gallery opens on the first photo that could be stamped; a page whose photo could
+    // not be says why, as its tile does. Only when no photo could be is there no gallery.
+    // A save stores every photo that can be stamped.
+    void undecodableSourceFailsItsOwnPageAndOnlyItsOwnSave_data()
     {
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<int>("galleries");
+        QTest::addColumn<int>("initialPage");
+        QTest::newRow("good, bad") << QStringList { "good.png", "bad.jpg" } << 1 << 0;
+        QTest::newRow("bad, good") << QStringList { "bad.jpg", "good.png" } << 1 << 1;
+        QTest::newRow("bad only") << QStringList { "bad.jpg" } << 0 << -1;
+    }
+    void undecodableSourceFailsItsOwnPageAndOnlyItsOwnSave()
+    {
+        QFETCH(QStringList, sources);
+        QFETCH(int, galleries);
+        QFETCH(int, initialPage);
         HomePageState state(m_fakes->services());
-        pick(state, m_fakes->picker, { photo(QStringLiteral("good.png")), brokenFile(QStringLiteral("bad.jpg")) });
+        QStringList paths;
+        for (const QString &name : sources)
+            paths << (name == QStringLiteral("bad.jpg") ? brokenFile(name) : photo(name));
+        pick(state, m_fakes->picker, paths);
         state.textField()->didChange(QStringLiteral("COPY"));
         const PreviewOutcome preview = runPreview(state);
         QCOMPARE(preview.started, 1);
-        QCOMPARE(preview.failed, 1);
-        QCOMPARE(preview.galleries.size(), 0);
+        QCOMPARE(preview.failed, galleries == 0 ? 1 : 0);
+        QCOMPARE(preview.galleries.size(), galleries);
+        const int bad = int(sources.indexOf(QStringLiteral("bad.jpg")));
+        const QString tileReason
+            = state.images()->data(state.images()->index(bad), ImageListModel::ErrorRole).toString();
+        QVERIFY2(tileReason.startsWith(QStringLiteral("bad.jpg: ")), qPrintable(tileReason));
+        if (galleries == 0)
+            return;
+        QCOMPARE(preview.initialPages.first(), initialPage);
+        const QList<QUrl> pages = preview.galleries.first();
+        QCOMPARE(PictureErrors::instance().reasonFor(pages[bad]), tileReason);
+        QVERIFY(StampedImageProvider::pictureOf(pages[bad]).isNull());
+        QVERIFY(!StampedImageProvider::pictureOf(pages[1 - bad]).isNull());
+        QCOMPARE(PictureErrors::instance().reasonFor(pages[1 - bad]), QString());
+        if (sources.size() != 2 || bad != 1)
+            return;
 
         QTemporaryDir out;
         m_fakes->folders.answer = { out.path(), QString() };

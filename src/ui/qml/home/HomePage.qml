@@ -33,9 +33,9 @@ Item {
         target: state.jobs
         function onStarted() { LoadingOverlay.show() }
         function onProgress(done: int, total: int) { LoadingOverlay.setProgress(done, total) }
-        function onPreviewReady(pictures: list<url>) {
+        function onPreviewReady(pictures: list<url>, initialPage: int) {
             LoadingOverlay.dismiss();
-            page.routes.openGallery(pictures, 0, state.jobs.gallery);
+            page.routes.openGallery(pictures, initialPage, state.jobs.gallery);
         }
         function onPreviewFailed() { LoadingOverlay.dismiss() }
         function onSaveEnded(saved: int, total: int, failures: list<string>, oneDocument: bool) {
