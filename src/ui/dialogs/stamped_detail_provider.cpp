@@ -55,6 +55,29 @@ std::optional<DetailRequest> parseId(const QString &id)
         return std::nullopt;
     return request;
 }
+
+// The part `id` names, stamped; a null image for a part of another set, or one that
+// cannot be made: the preview itself still shows the photo, only less sharp.
+QImage stampedPart(const QString &id)
+{
+    const std::optional<DetailRequest> request = parseId(id);
+    WatermarkParams params;
+    {
+        auto &store = shown();
+        QMutexLocker lock(&store.mutex);
+        if (!request || request->set != store.set || request->index < 0 || request->index >= store.photos.size())
+            return {};
+        static_cast<StampStyle &>(params) = store.style;
+        params.bytes = store.photos[request->index];
+        params.longEdge = store.longEdge;
+    }
+    try {
+        return stampWatermarkRegion(params, request->region);
+    } catch (const std::exception &error) {
+        printDebugLog(QStringLiteral("detail not made: %1").arg(QString::fromUtf8(error.what())));
+        return {};
+    }
+}
 } // namespace
 
 StampedDetailProvider::StampedDetailProvider()
@@ -102,24 +125,7 @@ QUrl StampedDetailProvider::url(int set, int index, const QRect &region)
 QImage StampedDetailProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
 {
     Q_UNUSED(requestedSize) // the part is drawn pixel for pixel
-    const std::optional<DetailRequest> request = parseId(id);
-    WatermarkParams params;
-    {
-        auto &store = shown();
-        QMutexLocker lock(&store.mutex);
-        if (!request || request->set != store.set || request->index < 0 || request->index >= store.photos.size())
-            return {};
-        static_cast<StampStyle &>(params) = store.style;
-        params.bytes = store.photos[request->index];
-        params.longEdge = store.longEdge;
-    }
-    QImage image;
-    try {
-        image = stampWatermarkRegion(params, request->region);
-    } catch (const std::exception &error) {
-        // The preview itself already shows the photo; only its sharper part is missing.
-        printDebugLog(QStringLiteral("detail not made: %1").arg(QString::fromUtf8(error.what())));
-    }
+    QImage image = stampedPart(id);
     if (size)
         *size = image.size();
     return image;

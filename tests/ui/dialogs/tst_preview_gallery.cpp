@@ -2,6 +2,7 @@
 #include "engine/stamp/watermark_renderer.h"
 #include "test_harness.h"
 #include "ui/dialogs/gallery_actions.h"
+#include "ui/dialogs/stamped_detail_provider.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/shell/app_navigator.h"
 
@@ -329,6 +330,41 @@ private slots:
         QTRY_VERIFY(currentPage() != first);
         QVERIFY(!detail->isVisible());
         QVERIFY(detail->property("source").toUrl().isEmpty());
+    }
+
+    void detailsComeOnlyFromTheShownSet_data()
+    {
+        QTest::addColumn<QString>("id"); // {shown}: the shown set, {earlier}: the one before it
+        QTest::addColumn<QSize>("expected"); // 0 x 0: no picture
+        QTest::newRow("shown set") << QStringLiteral("{shown}/0/10,20,30,40") << QSize(30, 40);
+        QTest::newRow("clipped to the photo") << QStringLiteral("{shown}/0/290,190,30,40") << QSize(10, 10);
+        QTest::newRow("earlier set") << QStringLiteral("{earlier}/0/10,20,30,40") << QSize(0, 0);
+        QTest::newRow("no such photo") << QStringLiteral("{shown}/1/10,20,30,40") << QSize(0, 0);
+        QTest::newRow("negative index") << QStringLiteral("{shown}/-1/10,20,30,40") << QSize(0, 0);
+        QTest::newRow("outside the photo") << QStringLiteral("{shown}/0/400,0,30,40") << QSize(0, 0);
+        QTest::newRow("empty region") << QStringLiteral("{shown}/0/10,20,0,40") << QSize(0, 0);
+        QTest::newRow("three numbers") << QStringLiteral("{shown}/0/10,20,30") << QSize(0, 0);
+        QTest::newRow("not a number") << QStringLiteral("{shown}/0/10,x,30,40") << QSize(0, 0);
+        QTest::newRow("extra part") << QStringLiteral("{shown}/0/10,20,30,40/1") << QSize(0, 0);
+    }
+    void detailsComeOnlyFromTheShownSet()
+    {
+        QFETCH(QString, id);
+        QFETCH(QSize, expected);
+        StampStyle style;
+        style.text = QStringLiteral("Only for ID check");
+        const QByteArray photo = detailedPhoto(QSize(300, 200), 1);
+        const int earlier = StampedDetailProvider::publish({ photo }, style, 0);
+        const int shown = StampedDetailProvider::publish({ photo }, style, 0);
+        QCOMPARE(StampedDetailProvider::resultSize(shown, 0), QSize(300, 200));
+
+        StampedDetailProvider provider;
+        QSize size;
+        id.replace(QLatin1String("{shown}"), QString::number(shown));
+        id.replace(QLatin1String("{earlier}"), QString::number(earlier));
+        const QImage image = provider.requestImage(id, &size, QSize());
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(size, expected);
     }
 
     void arrowAndPageKeysChangePages()
