@@ -265,6 +265,35 @@ int main(int argc, char **argv)
     const auto preview = clickAndWait("previewBtn", &WatermarkJobs::previewFinished);
     settle(1500);
     const long galleryOpen = residentMegabytes();
+
+    // The shown page zoomed to two screen pixels per preview pixel: from the zoom settling
+    // (the page asks for the visible part once it has not moved for 150 ms) to the first
+    // frame with the saved details over it.
+    const auto zoomDetail = [&] {
+        QQuickItem *page = find("galleryPages")->property("currentItem").value<QQuickItem *>();
+        QObject *detail = UiHarness::findIn(page, QStringLiteral("galleryDetail"));
+        qint64 asked = -1;
+        qint64 ready = -1;
+        QEventLoop untilReady;
+        auto askedWatch = QObject::connect(detail, SIGNAL(sourceChanged(QUrl)), &untilReady, SLOT(quit()));
+        const qint64 zoomed = frames.now();
+        QMetaObject::invokeMethod(page, "zoomAt", Q_ARG(QVariant, 2.0 / page->property("fitScale").toDouble()),
+            Q_ARG(QVariant, QPointF(page->width() / 2, page->height() / 2)));
+        QTimer::singleShot(60000, &untilReady, &QEventLoop::quit);
+        untilReady.exec();
+        asked = frames.now();
+        QObject::disconnect(askedWatch);
+        while (detail->property("status").toInt() != 1 && ms(frames.now() - asked) < 60000)
+            QTest::qWait(1);
+        ready = frames.now();
+        settle(300);
+        const qint64 shown = frames.firstFrameAfter(ready);
+        struct Result {
+            double asked, shown;
+        };
+        return Result { ms(asked - zoomed), shown < 0 ? -1 : ms(shown - asked) };
+    };
+    const auto detail = zoomDetail();
     NavigatorUtil::pop();
     settle(1500);
     const long galleryClosed = residentMegabytes();
@@ -286,6 +315,8 @@ int main(int argc, char **argv)
     std::printf(
         "preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
         preview.overlayVisible, preview.longestGap, preview.total);
+    std::printf(
+        "zoom: details asked for %.0f ms after the zoom, on screen %.0f ms after that\n", detail.asked, detail.shown);
     std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms "
                 "(storing the last %.0f ms) (%s)\n",
         save.overlayVisible, save.longestGap, save.total, save.storing, qPrintable(message));

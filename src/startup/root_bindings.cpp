@@ -3,6 +3,7 @@
 
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/error_reporting.h"
+#include "ui/dialogs/stamped_detail_provider.h"
 #include "ui/dialogs/stamped_image_provider.h"
 #include "ui/home/thumbnail_provider.h"
 #include "ui/platform/picker_host.h"
@@ -21,6 +22,7 @@ void installUiPlatformServices(QQmlEngine &engine)
     // Qt 6.4 does not search the resource root for modules by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.addImageProvider(QLatin1String(StampedImageProvider::kProviderId), new StampedImageProvider);
+    engine.addImageProvider(QLatin1String(StampedDetailProvider::kProviderId), new StampedDetailProvider);
     engine.addImageProvider(QLatin1String(ThumbnailProvider::kProviderId), new ThumbnailProvider);
     PlatformServices::setImagePicker(std::make_unique<HostedImagePicker>());
     PlatformServices::setFolderPicker(std::make_unique<HostedFolderPicker>());

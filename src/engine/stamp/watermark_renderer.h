@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 // One photo and the style to stamp it with.
@@ -43,3 +44,16 @@ inline constexpr qint64 kMaxStampedCopies = 1'000'000;
 // Pure and thread-safe: call it from any worker thread, several at once. It needs a
 // QGuiApplication to exist, for the fonts.
 QImage stampWatermark(const WatermarkParams &params, const QSize &fitBound = {});
+
+// The part `region` of the result stampWatermark(params) gives, at full size: the very
+// pixels saving writes there, for a look at the details without stamping the whole photo.
+// `region` is in the result's coordinates (the photo's upright size, or sizeForLongEdge()
+// of it with a `longEdge`) and is clipped to it. At the photo's own size only the rows of
+// the photo the part needs are decoded, and the memory held is the part's; with a smaller
+// long edge the photo is decoded at that size first, as for the whole result.
+//
+// For bytes that stampWatermark() already accepted (a preview's photos): the checks of the
+// loader for damaged data are not made again on the photo's own size. Throws WatermarkError
+// like stampWatermark(), when the style fails, when the whole result would be refused for
+// its copies, and when no part of the result lies in `region`.
+QImage stampWatermarkRegion(const WatermarkParams &params, const QRect &region);

@@ -4,6 +4,7 @@
 #include "base/logger/logger.h"
 #include "engine/batch/pdf_set.h"
 #include "engine/watermark_error.h"
+#include "ui/dialogs/stamped_detail_provider.h"
 #include "ui/home/screen_batch.h"
 
 #include <QClipboard>
@@ -48,6 +49,17 @@ void GalleryActions::showSet(const QList<FileWrapper> &photos, const StampStyle 
     m_style = style;
     m_dragFiles.clear();
     ++m_set;
+    QList<QByteArray> bytes;
+    for (const FileWrapper &photo : photos)
+        bytes << photo.bytes;
+    m_detailSet = StampedDetailProvider::publish(bytes, style, m_services.outputFormat().longEdge);
+}
+
+QSize GalleryActions::resultSize(int index) const { return StampedDetailProvider::resultSize(m_detailSet, index); }
+
+QUrl GalleryActions::detailSource(int index, const QRect &region) const
+{
+    return StampedDetailProvider::url(m_detailSet, index, region);
 }
 
 void GalleryActions::setBusy(bool busy)

@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -30,6 +32,11 @@ public:
     void showSet(const QList<FileWrapper> &photos, const StampStyle &style);
     // The gallery closed: its photos are no longer held here.
     Q_INVOKABLE void forgetSet() { showSet({}, {}); }
+
+    // The saved size of photo `index`, and the URL of its part `region` in those pixels
+    // stamped as it is saved (stamped_detail_provider.h): the details of a zoomed page.
+    Q_INVOKABLE QSize resultSize(int index) const;
+    Q_INVOKABLE QUrl detailSource(int index, const QRect &region) const;
 
     // Whether a copy or a mail is being prepared; the gallery takes no other until it ends.
     bool busy() const { return m_busy; }
@@ -64,6 +71,7 @@ private:
     QList<FileWrapper> m_photos;
     StampStyle m_style;
     int m_set = 0; // counts the sets shown
+    int m_detailSet = 0; // the set's number for its details
     bool m_busy = false;
     // Files already made for drags, by photo, with the format they were made in.
     struct MadeFile {

@@ -58,6 +58,79 @@ Flickable {
         y: Math.max(0, (page.contentHeight - height) / 2)
     }
 
+    // Zoomed past the preview's own pixels, a preview's page shows the visible part stamped
+    // at the saved size over it, once the zoom and the pan have settled: the details the
+    // saved photo has, for the part on screen only.
+    readonly property size resultSize: actions !== null ? actions.resultSize(index) : Qt.size(0, 0)
+    readonly property bool beyondPreview: resultSize.width > 0 && image.status === Image.Ready
+                                          && image.width > image.implicitWidth
+    readonly property bool shown: ListView.isCurrentItem
+    onBeyondPreviewChanged: if (!beyondPreview) detail.drop()
+    onShownChanged: if (!shown) detail.drop()
+    onZoomChanged: detail.settle()
+    onContentXChanged: detail.settle()
+    onContentYChanged: detail.settle()
+    onWidthChanged: detail.settle()
+    onHeightChanged: detail.settle()
+
+    Image {
+        id: detail
+        objectName: "galleryDetail"
+        // The part it shows, in the saved result's pixels; the part asked for waits in
+        // `pending` until its pixels arrive, so that the shown ones stay where they belong.
+        property rect region
+        property rect pending
+
+        function settle() {
+            if (page.beyondPreview && page.shown)
+                settleTimer.restart();
+        }
+        function drop() {
+            settleTimer.stop();
+            source = "";
+            region = Qt.rect(0, 0, 0, 0);
+        }
+        // The visible part of the picture, widened to whole result pixels.
+        function visibleRegion() {
+            const sx = page.resultSize.width / image.width;
+            const sy = page.resultSize.height / image.height;
+            const left = Math.max(0, Math.floor((page.contentX - image.x) * sx));
+            const top = Math.max(0, Math.floor((page.contentY - image.y) * sy));
+            const right = Math.min(page.resultSize.width, Math.ceil((page.contentX + page.width - image.x) * sx));
+            const bottom = Math.min(page.resultSize.height, Math.ceil((page.contentY + page.height - image.y) * sy));
+            return Qt.rect(left, top, right - left, bottom - top);
+        }
+        function request() {
+            if (!page.beyondPreview || !page.shown)
+                return;
+            const wanted = visibleRegion();
+            if (wanted.width <= 0 || wanted.height <= 0)
+                return;
+            if (status === Image.Ready && wanted.x === region.x && wanted.y === region.y
+                    && wanted.width === region.width && wanted.height === region.height)
+                return;
+            pending = wanted;
+            source = page.actions.detailSource(page.index, wanted);
+        }
+
+        visible: region.width > 0
+        source: ""
+        asynchronous: true
+        cache: false
+        smooth: true
+        x: image.x + region.x * image.width / Math.max(1, page.resultSize.width)
+        y: image.y + region.y * image.height / Math.max(1, page.resultSize.height)
+        width: region.width * image.width / Math.max(1, page.resultSize.width)
+        height: region.height * image.height / Math.max(1, page.resultSize.height)
+        onStatusChanged: if (status === Image.Ready) region = pending
+
+        Timer {
+            id: settleTimer
+            interval: 150
+            onTriggered: detail.request()
+        }
+    }
+
     // While the picture decodes, a busy sign; when it cannot be decoded, the error mark
     // with the reason, as the photo's tile shows it. Neither scrolls with the content.
     Rectangle {
