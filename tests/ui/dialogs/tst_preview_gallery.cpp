@@ -157,7 +157,10 @@ private:
             previews << stampWatermark(params, QSize(640, 640));
         }
         m_actions->showSet(files, style);
-        m_ui->openGallery(StampedImageProvider::publish(previews), 0, m_actions.get());
+        const QList<QUrl> pages = StampedImageProvider::open(int(previews.size()));
+        for (int index = 0; index < pages.size(); ++index)
+            StampedImageProvider::fill(pages[index], previews[index]);
+        m_ui->openGallery(pages, 0, m_actions.get());
         QTRY_VERIFY(currentImage());
         QTRY_COMPARE(currentImage()->property("status").toInt(), 1); // Image.Ready
     }
