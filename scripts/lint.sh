@@ -35,8 +35,9 @@ clang-format --dry-run -Werror "${cxx_files[@]}"
 if [ ! -f build-lint/build.ninja ]; then
     cmake --preset lint >/dev/null
 fi
-# Only the text tables the sources include are generated (one small host tool is compiled).
-cmake --build --preset lint --target quillmar_text_tables >/dev/null
+# Only what the sources include is generated: the text tables (one small host tool is
+# compiled) and the moc output of the files that define a QObject of their own.
+cmake --build --preset lint --target quillmar_text_tables quillmar_core_autogen >/dev/null
 echo "clang-tidy: src/"
 run-clang-tidy -p build-lint -quiet -header-filter="$PWD/src/" -j "$(nproc)" "$PWD/src/" >build-lint/clang-tidy.log 2>&1 || {
     sed 's/\x1b\[[0-9;]*m//g' build-lint/clang-tidy.log | grep -E "(warning|error):" | sort -u
