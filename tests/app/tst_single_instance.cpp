@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "private_bus.h"
 #include "startup/single_instance.h"
 
 #include <QDBusConnectionInterface>
@@ -20,21 +21,16 @@ class TestSingleInstance : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QString m_address;
-    int m_connections = 0;
+    PrivateBus m_bus;
 
-    QDBusConnection connect()
-    {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("test-%1").arg(++m_connections));
-    }
+    QDBusConnection connect() { return m_bus.connect(); }
 
     // The real app, started with `arguments` in m_dir on the private bus.
     QProcess *startApp(const QStringList &arguments)
     {
         auto *app = new QProcess(this);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));
@@ -56,20 +52,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (!m_bus.waitForStarted())
+        if (!m_bus.start())
             QSKIP("dbus-daemon cannot start here");
-        QVERIFY(m_bus.waitForReadyRead(10000));
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        QVERIFY(!m_bus.address().isEmpty());
     }
 
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished();
-    }
+    void cleanupTestCase() { m_bus.stop(); }
 
     void aSecondStartHandsItsFilesToTheFirst_data()
     {

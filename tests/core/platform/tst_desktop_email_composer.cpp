@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/desktop_email_composer.h"
+#include "private_bus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -141,16 +142,12 @@ class TestDesktopEmailComposer : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QString m_address;
-    int m_connections = 0;
+    PrivateBus m_bus;
+    int m_mailers = 0;
     QString m_mailerDir; // holds the fake xdg-email of the current test
     QString m_record; // where it writes its arguments
 
-    QDBusConnection connect()
-    {
-        return QDBusConnection::connectToBus(m_address, QStringLiteral("test-%1").arg(++m_connections));
-    }
+    QDBusConnection connect() { return m_bus.connect(); }
 
     static QDBusConnection noBus()
     {
@@ -240,26 +237,17 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kBusConfig);
         file.close();
-        m_bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                QStringLiteral("--print-address=1") });
-        if (!m_bus.waitForStarted())
+        if (!m_bus.start(QStringLiteral("--config-file=") + config))
             QSKIP("dbus-daemon cannot start here");
-        QVERIFY(m_bus.waitForReadyRead(10000));
-        m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        QVERIFY(!m_bus.address().isEmpty());
         QVERIFY(connect().connectionCapabilities().testFlag(QDBusConnection::UnixFileDescriptorPassing));
     }
 
-    void cleanupTestCase()
-    {
-        m_bus.terminate();
-        m_bus.waitForFinished();
-    }
+    void cleanupTestCase() { m_bus.stop(); }
 
     void init()
     {
-        m_mailerDir = m_dir.filePath(QStringLiteral("bin-%1").arg(++m_connections));
+        m_mailerDir = m_dir.filePath(QStringLiteral("bin-%1").arg(++m_mailers));
         QVERIFY(QDir().mkdir(m_mailerDir));
         m_record = m_mailerDir + QStringLiteral("/arguments");
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/stamp/watermark_renderer.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -158,6 +160,20 @@ inline int jpegScanCount(const QByteArray &jpeg)
     for (qsizetype at = jpeg.indexOf("\xFF\xDA"); at >= 0; at = jpeg.indexOf("\xFF\xDA", at + 2))
         ++count;
     return count;
+}
+
+// A photo with a legible red stamp, at `longEdge` (0: the photo's own size).
+inline WatermarkParams stampParams(const QByteArray &bytes, int longEdge)
+{
+    WatermarkParams p;
+    p.bytes = bytes;
+    p.name = QStringLiteral("id.jpg");
+    p.text = QStringLiteral("Only for the lease of flat 4");
+    p.color = 0xFFE53935;
+    p.opacity = 0.8;
+    p.fontSize = 48;
+    p.longEdge = longEdge;
+    return p;
 }
 
 } // namespace TestImages

@@ -15,20 +15,8 @@ namespace {
 using TestImages::encode;
 using TestImages::photoLike;
 using TestImages::psnr;
+using TestImages::stampParams;
 using TestImages::withOrientation;
-
-WatermarkParams params(const QByteArray &bytes, int longEdge)
-{
-    WatermarkParams p;
-    p.bytes = bytes;
-    p.name = QStringLiteral("id.jpg");
-    p.text = QStringLiteral("Only for the lease of flat 4");
-    p.color = 0xFFE53935;
-    p.opacity = 0.8;
-    p.fontSize = 48;
-    p.longEdge = longEdge;
-    return p;
-}
 
 QByteArray fixture(const char *name)
 {
@@ -100,11 +88,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, longEdge);
         QFETCH(QSize, expected);
-        const QImage stamped = stampWatermark(params(bytes, longEdge));
+        const QImage stamped = stampWatermark(stampParams(bytes, longEdge));
         QCOMPARE(stamped.size(), expected);
         const QSize own = uprightImageSize(bytes);
         if (std::max(own.width(), own.height()) <= longEdge)
-            QVERIFY(stamped == stampWatermark(params(bytes, 0)));
+            QVERIFY(stamped == stampWatermark(stampParams(bytes, 0)));
     }
 
     // A photo saved at a long edge is stamped as that smaller photo would be: the rows
@@ -132,16 +120,16 @@ private slots:
         const QImage photo = viewed(bytes);
         const QSize size = sizeForLongEdge(photo.size(), longEdge);
         const QByteArray scaled = encode(photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "PNG");
-        const QImage expected = stampWatermark(params(scaled, 0));
+        const QImage expected = stampWatermark(stampParams(scaled, 0));
 
-        const QImage stamped = stampWatermark(params(bytes, longEdge));
+        const QImage stamped = stampWatermark(stampParams(bytes, longEdge));
         QCOMPARE(stamped.size(), size);
         const double ratio = psnr(expected, stamped);
         QVERIFY2(ratio > 40, qPrintable(QStringLiteral("%1 dB").arg(ratio)));
 
         // The bound tells the two layouts apart on this picture.
         const QImage shrunk
-            = stampWatermark(params(bytes, 0)).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            = stampWatermark(stampParams(bytes, 0)).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double wrong = psnr(expected, shrunk);
         QVERIFY2(wrong < 25, qPrintable(QStringLiteral("%1 dB for the full-size layout").arg(wrong)));
     }
@@ -161,7 +149,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, longEdge);
-        const WatermarkParams p = params(bytes, longEdge);
+        const WatermarkParams p = stampParams(bytes, longEdge);
         const QImage saved = stampWatermark(p);
         for (const QSize bound : { QSize(1000, 1000), QSize(480, 480) }) {
             const QImage preview = stampWatermark(p, bound);

@@ -12,19 +12,6 @@ class TestWatermarkRegion : public QObject {
 
     static constexpr double kSamePixelsPsnr = 48.0;
 
-    static WatermarkParams params(const QByteArray &bytes, int longEdge)
-    {
-        WatermarkParams p;
-        p.bytes = bytes;
-        p.name = QStringLiteral("photo.jpg");
-        p.text = QStringLiteral("Only for ID check");
-        p.color = 0xFFC01020;
-        p.opacity = 0.6;
-        p.fontSize = 28;
-        p.longEdge = longEdge;
-        return p;
-    }
-
     // Where the two images differ, as "x,y" of the first pixel; empty when they are equal.
     static QString firstDifference(const QImage &a, const QImage &b)
     {
@@ -95,7 +82,7 @@ private slots:
         QFETCH(int, longEdge);
         QFETCH(QRect, region);
 
-        const WatermarkParams p = params(bytes, longEdge);
+        const WatermarkParams p = TestImages::stampParams(bytes, longEdge);
         const QImage whole = stampWatermark(p);
         const QRect clipped = region.intersected(whole.rect());
         const QImage part = stampWatermarkRegion(p, region);
@@ -128,7 +115,7 @@ private slots:
         QFETCH(QRect, region);
         QFETCH(double, fontSize);
 
-        WatermarkParams p = params(bytes, 0);
+        WatermarkParams p = TestImages::stampParams(bytes, 0);
         p.fontSize = fontSize;
         QVERIFY_THROWS_EXCEPTION(WatermarkError, stampWatermarkRegion(p, region));
     }
