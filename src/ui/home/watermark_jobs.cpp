@@ -229,7 +229,12 @@ void WatermarkJobs::preview()
     if (!run->pages.isEmpty())
         output.stopped = [first = run->pages.first()] { return !StampedImageProvider::isOpen(first); };
     runScreenBatch(
-        this, images, *form, output, progressReporter(),
+        this, images, *form, output,
+        // Counted on the overlay until the gallery opens; the overlay is then another job's.
+        [this, run](int done, int total) {
+            if (!run->opened)
+                emit progress(done, total);
+        },
         [this, run, images](const QList<PhotoOutcome> &outcomes) {
             const QStringList failures = failureLines(outcomes, images);
             if (!failures.isEmpty())
