@@ -37,6 +37,7 @@ public:
     }
 
     QString address() const { return m_address; }
+    qint64 processId() const { return m_daemon.processId(); }
     // A new connection to the bus, under a name of its own.
     QDBusConnection connect()
     {

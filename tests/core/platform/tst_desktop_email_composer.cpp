@@ -149,6 +149,19 @@ private:
 
     QDBusConnection connect() { return m_bus.connect(); }
 
+    // The processes this test process has started and not reaped yet, by process id.
+    static QStringList childProcesses()
+    {
+        QStringList children;
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile list(tasks.filePath(task + QStringLiteral("/children")));
+            if (list.open(QIODevice::ReadOnly))
+                children += QString::fromLatin1(list.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        }
+        return children;
+    }
+
     static QDBusConnection noBus()
     {
         return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
@@ -440,6 +453,11 @@ private slots:
         QFile::remove(running);
         QVERIFY2(outcome, "not one answer");
         QCOMPARE(outcome->status, ComposeOutcome::Status::opened);
+        // The mail client ends later: its process is then reaped and its handle let go
+        // (the sanitized run's leak check would find it otherwise).
+        const QStringList onlyTheBus { QString::number(m_bus.processId()) };
+        QTRY_COMPARE_WITH_TIMEOUT(childProcesses(), onlyTheBus, 20000);
+        QTest::qWait(200);
     }
 };
 
