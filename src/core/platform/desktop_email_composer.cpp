@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/desktop_email_composer.h"
 
+#include "base/utils/system_error.h"
+
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -16,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -73,8 +74,6 @@ private:
     bool m_awaitingPortal = false;
 };
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 // The request object's path the portal will use, known before the call so that its answer
 // cannot come before we listen.
 QString expectedRequestPath(const QDBusConnection &bus, const QString &token)
@@ -114,7 +113,7 @@ QString ComposeRequest::openAttachments(QList<QDBusUnixFileDescriptor> &files) c
         // Non-blocking, so that a named pipe given as a file cannot hang the app.
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            return QStringLiteral("Cannot read %1: %2").arg(path, systemError(errno));
+            return QStringLiteral("Cannot read %1: %2").arg(path, systemErrorText(errno));
         QDBusUnixFileDescriptor file;
         file.giveFileDescriptor(fd);
         struct stat info { };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/hand_out_folder.h"
 
+#include "base/utils/system_error.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,8 +22,6 @@ namespace {
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 // mkdtemp's six characters are replaced; the process id in front tells a person whose it is.
 constexpr int kMakeAttempts = 8;
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool processRuns(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
@@ -139,12 +138,12 @@ QString HandOutFolder::make()
     for (int attempt = 0; attempt < kMakeAttempts; ++attempt) {
         QByteArray path = pattern;
         if (!::mkdtemp(path.data())) // made with mode 0700
-            return QStringLiteral("Cannot make a folder in %1: %2").arg(base, systemError(errno));
+            return QStringLiteral("Cannot make a folder in %1: %2").arg(base, systemErrorText(errno));
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
             ::rmdir(path.constData());
-            return QStringLiteral("Cannot open the folder %1: %2").arg(QFile::decodeName(path), systemError(error));
+            return QStringLiteral("Cannot open the folder %1: %2").arg(QFile::decodeName(path), systemErrorText(error));
         }
         // Another start's sweep may have taken the new folder for a stale one between its
         // making and this lock: it then holds the lock, or has already removed the folder.

@@ -18,7 +18,10 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void onError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1); }
+[[noreturn]] void leaveEncoder(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
+}
 
 void silent(j_common_ptr, int) { }
 
@@ -51,7 +54,7 @@ QByteArray encodeJpeg(const QImage &source, int quality)
     jpeg_compress_struct info {};
     ErrorManager errors {};
     info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
+    errors.base.error_exit = leaveEncoder;
     errors.base.emit_message = silent;
     unsigned char *buffer = nullptr;
     unsigned long size = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/io/bounded_file_reader.h"
 
+#include "base/utils/system_error.h"
 #include "engine/io/unique_fd.h"
 #include "engine/memory/memory_budget.h"
 
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 namespace {
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString kindOf(mode_t mode)
 {
@@ -55,8 +55,8 @@ FileReadResult openFailure(int error)
     if (error == ENOENT)
         return failure(FileReadStatus::Missing, QStringLiteral("No such file"));
     if (error == ENOMEM)
-        return failure(FileReadStatus::OutOfMemory, systemError(error));
-    return failure(FileReadStatus::Unreadable, systemError(error));
+        return failure(FileReadStatus::OutOfMemory, systemErrorText(error));
+    return failure(FileReadStatus::Unreadable, systemErrorText(error));
 }
 
 // The buffer grows past the size stat() reported only when the file grows while it is
@@ -80,7 +80,7 @@ FileReadResult openRegular(const QString &path, qint64 maxBytes, UniqueFd &fd, s
     if (!fd.valid())
         return openFailure(errno);
     if (::fstat(fd.get(), &info) != 0)
-        return failure(FileReadStatus::Unreadable, systemError(errno));
+        return failure(FileReadStatus::Unreadable, systemErrorText(errno));
     return checkStat(info, maxBytes);
 }
 
@@ -117,7 +117,7 @@ FileReadResult readRest(int fd, const struct stat &info, QByteArray prefix, qint
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            return failure(FileReadStatus::Unreadable, systemError(errno));
+            return failure(FileReadStatus::Unreadable, systemErrorText(errno));
         }
         if (count == 0)
             break;
@@ -157,7 +157,7 @@ FileReadResult readPhotoFile(const QString &path)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            return failure(FileReadStatus::Unreadable, systemError(errno));
+            return failure(FileReadStatus::Unreadable, systemErrorText(errno));
         if (count == 0)
             break;
         filled += count;

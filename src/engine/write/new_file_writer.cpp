@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/write/new_file_writer.h"
 
+#include "base/utils/system_error.h"
 #include "engine/io/unique_fd.h"
 #include "engine/write/file_name_parts.h"
 
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -56,8 +56,6 @@ void step()
 }
 
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
-
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 bool isPlainFileName(const QString &name)
 {
@@ -263,7 +261,7 @@ std::optional<NewFileResult> claimFreeName(const QDir &dir, const QString &name,
         case Claim::Unsupported:
             return std::nullopt;
         case Claim::Failed:
-            return NewFileResult { {}, QStringLiteral("Cannot create %1: %2").arg(path, systemError(error)) };
+            return NewFileResult { {}, QStringLiteral("Cannot create %1: %2").arg(path, systemErrorText(error)) };
         }
     }
     return NewFileResult { {}, QStringLiteral("No free name for %1 in %2").arg(name, dir.path()) };
@@ -397,7 +395,8 @@ std::optional<NewFileResult> writeUnnamedThenLink(const QDir &dir, const QString
         return std::nullopt; // no O_TMPFILE on this file system: the next way
     removeLeftovers(dir, fd.get());
     if (const int error = writeWhole(fd.get(), bytes))
-        return NewFileResult { {}, QStringLiteral("Cannot write %1: %2").arg(dir.filePath(name), systemError(error)) };
+        return NewFileResult { {},
+            QStringLiteral("Cannot write %1: %2").arg(dir.filePath(name), systemErrorText(error)) };
     UnnamedLinker linker(fd.get());
     return claimFreeName(dir, name, linker);
 }
@@ -408,11 +407,11 @@ NewFileResult writeTemporaryThenName(const QDir &dir, const QString &name, const
     int error = 0;
     const UniqueFd fd(createHeldTemporary(dir, &temporary, &error));
     if (!fd.valid())
-        return { {}, QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), systemError(error)) };
+        return { {}, QStringLiteral("Cannot create a file in %1: %2").arg(dir.path(), systemErrorText(error)) };
     removeLeftovers(dir, fd.get());
     NewFileResult result;
     if ((error = writeWhole(fd.get(), bytes))) {
-        result = { {}, QStringLiteral("Cannot write %1: %2").arg(dir.filePath(name), systemError(error)) };
+        result = { {}, QStringLiteral("Cannot write %1: %2").arg(dir.filePath(name), systemErrorText(error)) };
     } else {
         TemporaryNamer namer(dir, temporary);
         result = claimFreeName(dir, name, namer)

@@ -34,7 +34,7 @@ struct DetailRequest {
 };
 
 // "<set>/<index>/<x>,<y>,<w>,<h>" as url() makes it.
-std::optional<DetailRequest> parseId(const QString &id)
+std::optional<DetailRequest> parseDetailId(const QString &id)
 {
     const QStringList parts = id.split(QLatin1Char('/'));
     if (parts.size() != 3)
@@ -60,7 +60,7 @@ std::optional<DetailRequest> parseId(const QString &id)
 // cannot be made: the preview itself still shows the photo, only less sharp.
 QImage stampedPart(const QString &id)
 {
-    const std::optional<DetailRequest> request = parseId(id);
+    const std::optional<DetailRequest> request = parseDetailId(id);
     WatermarkParams params;
     {
         auto &store = shown();

@@ -32,7 +32,7 @@ Published &published()
 }
 
 // "<run>/<index>" as published; -1 for anything else.
-std::pair<int, int> parseId(const QString &id)
+std::pair<int, int> parsePageId(const QString &id)
 {
     const QStringList parts = id.split(QLatin1Char('/'));
     bool runOk = false;
@@ -44,7 +44,7 @@ std::pair<int, int> parseId(const QString &id)
     return { run, index };
 }
 
-std::pair<int, int> parseUrl(const QUrl &page) { return parseId(page.path().mid(1)); }
+std::pair<int, int> parseUrl(const QUrl &page) { return parsePageId(page.path().mid(1)); }
 
 class PageResponse : public QQuickImageResponse {
 public:
@@ -174,7 +174,7 @@ QString StampedImageProvider::failureOf(const QUrl &page)
 
 QQuickImageResponse *StampedImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    const auto [run, index] = parseId(id);
+    const auto [run, index] = parsePageId(id);
     auto *response = new PageResponse(run, index, requestedSize);
     auto &store = published();
     const QMutexLocker lock(&store.mutex);

@@ -698,15 +698,15 @@ private slots:
         QFETCH(bool, stored);
         m_fakes->phone = true;
         m_fakes->album.answers = { answer };
-        QCOMPARE(saveToDevice(
-                     m_fakes->services(), ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt),
+        QCOMPARE(saveToDevice(m_fakes->services(),
+                     ReturnWrapper { QByteArray("png"), QStringLiteral("x.png"), QSize(1, 1) }, std::nullopt),
             stored);
     }
 
     void desktopWithoutAFolderStoresNothing()
     {
-        QVERIFY(!saveToDevice(
-            m_fakes->services(), ReturnWrapper { QByteArray("png"), QStringLiteral("x.png") }, std::nullopt));
+        QVERIFY(!saveToDevice(m_fakes->services(),
+            ReturnWrapper { QByteArray("png"), QStringLiteral("x.png"), QSize(1, 1) }, std::nullopt));
     }
 };
 
