@@ -23,6 +23,17 @@ void neverNeedADisplay()
     qunsetenv("QT_QPA_PLATFORMTHEME");
 }
 
+// Qt looks into the user's runtime folder while it starts its platform; a tool run as root,
+// from cron or over a bare ssh session often has none, and Qt then warns about it. The tool
+// never uses that folder, so those warnings would only be noise among its own lines.
+QtMessageHandler g_qtMessages = nullptr;
+
+void withoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.startsWith(QLatin1String("QStandardPaths: ")))
+        g_qtMessages(type, context, message);
+}
+
 // Every line may carry a file name or an argument the user typed. Once a stream's reader
 // has gone (`| head -1`), the stream is dropped and the batch goes on: the photos still
 // matter, and the exit status still tells whether they were written.
@@ -46,6 +57,7 @@ constexpr int kUsageError = 2;
 int main(int argc, char *argv[])
 {
     neverNeedADisplay();
+    g_qtMessages = qInstallMessageHandler(withoutRuntimeFolderWarnings);
     // A closed pipe is a failed write, not the end of the batch.
     std::signal(SIGPIPE, SIG_IGN);
     // Taken before Qt sees them: Qt decodes arguments lossily, and file names are bytes.

@@ -20,8 +20,6 @@ class TestStampCli : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    // What Qt may print on any start in this environment, which is not the tool's.
-    const QRegularExpression m_qtNoise { QStringLiteral("^QStandardPaths: .*\n"), QRegularExpression::MultilineOption };
 
     struct Run {
         int exitCode = -1;
@@ -39,6 +37,8 @@ private:
         environment.remove(QStringLiteral("LC_MESSAGES"));
         environment.remove(QStringLiteral("LC_PAPER")); // a PDF's paper follows LANG too
         environment.insert(QStringLiteral("LANG"), lang);
+        // As under cron or in a container: no runtime folder, about which Qt would warn.
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir.path());
         process.start(QStringLiteral(QUILLMAR_STAMP_EXE), arguments);
@@ -325,17 +325,14 @@ private slots:
         }
         const Run run = stamp({ "--text", "x", "--out", folder, photo });
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(QString(run.err).remove(m_qtNoise),
-            QStringLiteral("quillmar-stamp: Cannot create the output folder %1: %2\n").arg(folder, reason));
+        QCOMPARE(
+            run.err, QStringLiteral("quillmar-stamp: Cannot create the output folder %1: %2\n").arg(folder, reason));
 
         const Run italian = stamp({ "--text", "x", "--out", folder, photo }, QStringLiteral("it_IT.UTF-8"));
         QCOMPARE(italian.exitCode, 1);
         // The reason is the system's, in whatever words its locale data gives.
-        QVERIFY2(
-            QString(italian.err)
-                .remove(m_qtNoise)
-                .startsWith(
-                    QStringLiteral("quillmar-stamp: Impossibile creare la cartella di destinazione %1: ").arg(folder)),
+        QVERIFY2(italian.err.startsWith(
+                     QStringLiteral("quillmar-stamp: Impossibile creare la cartella di destinazione %1: ").arg(folder)),
             qPrintable(italian.err));
     }
 
@@ -403,7 +400,7 @@ private slots:
         const QString out = QString::fromUtf8(process.readAllStandardOutput());
         QCOMPARE(process.exitCode(), exitCode);
         QVERIFY2(out.startsWith(outStart), qPrintable(out));
-        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).remove(m_qtNoise), err);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), err);
     }
 
     // No line of the English help is left in a translated one: every description is
