@@ -14,10 +14,14 @@ step_done() { echo "== $1: done at $((SECONDS - started)) s"; }
 scripts/install-deps.sh
 step_done "set-up"
 
-# In a process group of their own, so that a failed or interrupted run stops them too.
+# In a process group of their own (job control on while they start), so that a failed or
+# interrupted run stops them too; not in a session of their own, where the kernel would give
+# them an equal share of the processors whatever their priority.
 mkdir -p build-lint
-setsid nice -n 19 scripts/lint.sh >build-lint/lint.log 2>&1 &
+set -m
+nice -n 19 scripts/lint.sh >build-lint/lint.log 2>&1 &
 lint=$!
+set +m
 trap 'kill -- -$lint 2>/dev/null || true' EXIT
 
 scripts/build.sh
