@@ -31,6 +31,15 @@ Published &published()
     return store;
 }
 
+// The page `index` of `run` while that run is the one published, else none. The caller holds
+// the store's mutex.
+const Page *publishedPage(const Published &store, int run, int index)
+{
+    if (run != store.run || index < 0 || index >= store.pages.size())
+        return nullptr;
+    return &store.pages[index];
+}
+
 // "<run>/<index>" as published; -1 for anything else.
 std::pair<int, int> parsePageId(const QString &id)
 {
@@ -157,9 +166,8 @@ QImage StampedImageProvider::pictureOf(const QUrl &page)
     const auto [run, index] = parseUrl(page);
     auto &store = published();
     const QMutexLocker lock(&store.mutex);
-    if (run != store.run || index < 0 || index >= store.pages.size())
-        return {};
-    return store.pages[index].picture;
+    const Page *shown = publishedPage(store, run, index);
+    return shown ? shown->picture : QImage();
 }
 
 QString StampedImageProvider::failureOf(const QUrl &page)
@@ -167,9 +175,8 @@ QString StampedImageProvider::failureOf(const QUrl &page)
     const auto [run, index] = parseUrl(page);
     auto &store = published();
     const QMutexLocker lock(&store.mutex);
-    if (run != store.run || index < 0 || index >= store.pages.size())
-        return {};
-    return store.pages[index].failure;
+    const Page *shown = publishedPage(store, run, index);
+    return shown ? shown->failure : QString();
 }
 
 QQuickImageResponse *StampedImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
@@ -178,11 +185,12 @@ QQuickImageResponse *StampedImageProvider::requestImageResponse(const QString &i
     auto *response = new PageResponse(run, index, requestedSize);
     auto &store = published();
     const QMutexLocker lock(&store.mutex);
-    if (run == store.run && index >= 0 && index < store.pages.size() && !store.pages[index].made)
-        store.waiting << response;
-    else if (run == store.run && index >= 0 && index < store.pages.size())
-        response->answer(store.pages[index]);
-    else
+    const Page *shown = publishedPage(store, run, index);
+    if (!shown)
         response->answer(Page { true, {}, QStringLiteral("no such picture") });
+    else if (!shown->made)
+        store.waiting << response;
+    else
+        response->answer(*shown);
     return response;
 }

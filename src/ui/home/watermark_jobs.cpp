@@ -222,8 +222,7 @@ void WatermarkJobs::preview()
     // took its place, the photos not yet stamped are no longer wanted.
     auto run = std::make_shared<PreviewRun>();
     run->pages = StampedImageProvider::open(int(images.size()));
-    run->ended = QList<bool>(images.size(), false);
-    run->ok = QList<bool>(images.size(), false);
+    run->photos = QList<PreviewRun::Photo>(images.size(), PreviewRun::Photo::Waiting);
     // At the size the photos will be saved at, so that the text is seen as it will read.
     BatchOutput output = BatchOutput::pictures(previewBound(), m_services.outputFormat().longEdge);
     if (!run->pages.isEmpty())
@@ -254,8 +253,7 @@ void WatermarkJobs::preview()
             StampedImageProvider::fill(run->pages.at(outcome.index), outcome.picture, failure);
             if (!outcome.ok())
                 markFailedSources(keys, images, { outcome });
-            run->ended[outcome.index] = true;
-            run->ok[outcome.index] = outcome.ok();
+            run->photos[outcome.index] = outcome.ok() ? PreviewRun::Photo::Stamped : PreviewRun::Photo::Failed;
             openOnceTheFirstPageIsThere(*run);
         });
 }
@@ -266,8 +264,8 @@ void WatermarkJobs::openOnceTheFirstPageIsThere(PreviewRun &run)
         return;
     // The first photo in list order that was stamped, once every photo before it has
     // ended: the photos before it could not be, and their pages say why.
-    for (int index = 0; index < run.ended.size() && run.ended[index]; ++index) {
-        if (run.ok.value(index)) {
+    for (int index = 0; index < run.photos.size() && run.photos[index] != PreviewRun::Photo::Waiting; ++index) {
+        if (run.photos[index] == PreviewRun::Photo::Stamped) {
             run.opened = true;
             emit previewReady(run.pages, index);
             return;

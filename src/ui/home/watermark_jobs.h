@@ -75,9 +75,9 @@ private:
     std::function<void(int, int)> progressReporter();
     // One preview under way: its gallery's pages, and which photos have ended and how.
     struct PreviewRun {
+        enum class Photo { Waiting, Stamped, Failed };
         QList<QUrl> pages;
-        QList<bool> ended;
-        QList<bool> ok;
+        QList<Photo> photos;
         bool opened = false;
     };
     void openOnceTheFirstPageIsThere(PreviewRun &run);

@@ -73,26 +73,16 @@ void LoadingOverlay::showInfo(const QString &message)
     m_messageTimer.start();
 }
 
-void LoadingOverlay::showSaveSummary(int saved, int total)
+void LoadingOverlay::showSaveSummary(int saved, int total, bool oneDocument)
 {
     const auto &texts = LocaleSettings::instance().translations().homePage();
     if (saved <= 0)
         showError(texts.savedFailure());
     else if (saved >= total)
-        showSuccess(texts.savedSuccess());
+        showSuccess(oneDocument ? texts.savedPdf().arg(saved) : texts.savedSuccess());
     else
-        showInfo(texts.saveInfo(saved, total - saved));
-}
-
-void LoadingOverlay::showPdfSaveSummary(int pages, int total)
-{
-    const auto &texts = LocaleSettings::instance().translations().homePage();
-    if (pages <= 0)
-        showError(texts.savedFailure());
-    else if (pages >= total)
-        showSuccess(texts.savedPdf().arg(pages));
-    else
-        showInfo(texts.savedPdfPartly().arg(pages).arg(total - pages));
+        showInfo(
+            oneDocument ? texts.savedPdfPartly().arg(saved).arg(total - saved) : texts.saveInfo(saved, total - saved));
 }
 
 void LoadingOverlay::setState(State state, const QString &message)

@@ -38,10 +38,8 @@ public:
     Q_INVOKABLE void setProgress(int done, int total);
     Q_INVOKABLE void dismiss();
     // How a save ended: success when every result was stored, failure when none was,
-    // and the two counts in between.
-    Q_INVOKABLE void showSaveSummary(int saved, int total);
-    // The same for a save into one PDF of `pages` of the `total` photos.
-    Q_INVOKABLE void showPdfSaveSummary(int pages, int total);
+    // and the two counts in between. Into one document, `saved` counts its pages.
+    Q_INVOKABLE void showSaveSummary(int saved, int total, bool oneDocument);
     Q_INVOKABLE void showSuccess(const QString &message);
     Q_INVOKABLE void showError(const QString &message);
     void showInfo(const QString &message);

@@ -202,10 +202,7 @@ private slots:
         auto &overlay = LoadingOverlay::instance();
         overlay.show();
         overlay.setProgress(total, total);
-        if (oneDocument)
-            overlay.showPdfSaveSummary(saved, total);
-        else
-            overlay.showSaveSummary(saved, total);
+        overlay.showSaveSummary(saved, total, oneDocument);
         QCOMPARE(int(overlay.state()), state);
         QCOMPARE(overlay.message(), message);
         QCOMPARE(overlay.progress(), QString());

@@ -39,10 +39,7 @@ Item {
         }
         function onPreviewFailed() { LoadingOverlay.dismiss() }
         function onSaveEnded(saved: int, total: int, failures: list<string>, oneDocument: bool) {
-            if (oneDocument)
-                LoadingOverlay.showPdfSaveSummary(saved, total);
-            else
-                LoadingOverlay.showSaveSummary(saved, total);
+            LoadingOverlay.showSaveSummary(saved, total, oneDocument);
         }
         function onSaveCancelled() { LoadingOverlay.dismiss() }
         function onPermissionNeeded(kind: int) {
