@@ -45,7 +45,9 @@ qsizetype isalChunk(const uchar *raw, qsizetype rawSize, int level, bool last, u
 {
     const size_t levelBufferSize = isalLevelBufferSize(level);
     std::unique_ptr<uchar[]> levelBuffer(levelBufferSize ? new uchar[levelBufferSize] : nullptr);
-    isal_zstream stream;
+    // Set up whole: ISA-L 2.30's stateless set-up leaves some fields (the window size
+    // among them) as it finds them.
+    isal_zstream stream {};
     isal_deflate_stateless_init(&stream);
     stream.level = quint32(level);
     stream.level_buf = levelBuffer.get();

@@ -60,6 +60,33 @@ QImage shiftedTexture(int width, int height)
     return image;
 }
 
+// Leaves `fill` in the stack below the caller's frame, where the next call's locals go;
+// returns one of the words written.
+Q_NEVER_INLINE quint16 fillStack(quint16 fill)
+{
+    constexpr size_t kWords = 256 * 1024;
+    volatile quint16 scratch[kWords];
+    for (size_t i = 0; i < kWords; ++i)
+        scratch[i] = fill;
+    return scratch[kWords - 1];
+}
+
+QByteArray compressed(const QByteArray &raw, const DeflateMethod &method)
+{
+    QByteArray out(deflateChunkBound(raw.size()), '\0');
+    const DeflateChunk chunk = deflateChunk(reinterpret_cast<const uchar *>(raw.constData()), raw.size(), method, false,
+        reinterpret_cast<uchar *>(out.data()));
+    return out.left(chunk.size);
+}
+
+// One chunk of `raw` compressed right after the stack was filled with words of `fill`.
+QByteArray chunkAfterStack(quint16 fill, const QByteArray &raw, const DeflateMethod &method)
+{
+    if (fillStack(fill) != fill)
+        return {};
+    return compressed(raw, method);
+}
+
 bool passesPngcheck(const QByteArray &png, QByteArray *report)
 {
     const QString pngcheck = QStandardPaths::findExecutable(QStringLiteral("pngcheck"));
@@ -160,6 +187,30 @@ private slots:
 
         QByteArray report;
         QVERIFY2(passesPngcheck(png, &report), report.constData());
+    }
+
+    // A compressor's state is set up whole: what the stack held before does not change
+    // the bytes (ISA-L 2.30's stateless set-up leaves the window size in its stream as it
+    // finds it, and a stale one shrank the window down to two bytes).
+    void sameChunkWhateverTheStackHeld_data()
+    {
+        QTest::addColumn<DeflateMethod>("method");
+        QTest::newRow("ISA-L 1") << kNoisyDeflate;
+        QTest::newRow("ISA-L 2") << DeflateMethod { DeflateMethod::Library::IsaL, 2 };
+        QTest::newRow("libdeflate 7") << kSmoothDeflate;
+        QTest::newRow("zlib 6") << DeflateMethod { DeflateMethod::Library::Zlib, 6 };
+    }
+
+    void sameChunkWhateverTheStackHeld()
+    {
+        QFETCH(DeflateMethod, method);
+        const QImage texture = shiftedTexture(512, 256);
+        const QByteArray raw(reinterpret_cast<const char *>(texture.constBits()), texture.sizeInBytes());
+        const QByteArray clean = chunkAfterStack(0, raw, method);
+        QVERIFY(!clean.isEmpty());
+        // Small words too: window sizes and flags a compressor may take as set.
+        for (const quint16 fill : { 0x0000, 0xFFFF, 0x0101, 1, 7, 9, 12 })
+            QVERIFY2(chunkAfterStack(fill, raw, method) == clean, qPrintable(QString::number(fill, 16)));
     }
 
     void nullImageGivesNothing() { QVERIFY(encodePng(QImage()).isEmpty()); }
