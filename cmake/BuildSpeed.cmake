@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Choices that only make the build quicker; what is built stays the same.
 
-# Rebuilds after a branch switch or in a second checkout cost little when ccache is there.
+# Rebuilds after a branch switch cost little when ccache is there, and so do the tests in a
+# second checkout (a batch's generated source names its checkout's folder, a test's does not).
 # The UI tests' precompiled header is cached too once ccache may trust it: its macros are
 # the tests' own flags, which ccache hashes, and no source of ours uses __TIME__ or __DATE__.
 find_program(QUILLMAR_CCACHE ccache)
@@ -22,10 +23,7 @@ if(QUILLMAR_FAST_LINKER)
     endif()
 endif()
 
-# Each library's sources compiled a batch at a time, so that the Qt headers they share are
-# read once per batch, not once per file: under half the processor time of separate files.
-# The lint preset turns it off: clang-tidy reads each source on its own.
-option(QUILLMAR_UNITY_BUILD "Compile sources in batches" ON)
-if(QUILLMAR_UNITY_BUILD)
-    set(CMAKE_UNITY_BUILD ON)
-endif()
+# Each library's sources compiled a batch at a time (src/CMakeLists.txt), so that the Qt
+# headers they share are read once per batch, not once per file: under half the processor
+# time of separate files. The lint preset turns it off: clang-tidy reads each source on its own.
+option(QUILLMAR_UNITY_BUILD "Compile the libraries' sources in batches" ON)
