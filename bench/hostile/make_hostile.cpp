@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes the hostile inputs of bench/hostile/run.sh into the folder given: small files
 // whose decoding or stamping would cost minutes or gigabytes if nothing bounded them.
-#include "progressive_jpeg.h"
+#include "libjpeg_files.h"
 
 #include <QBuffer>
 #include <QDir>

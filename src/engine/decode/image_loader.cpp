@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 #include <QtEndian>
 
 #include <algorithm>
@@ -535,14 +537,35 @@ QSize fittedSize(const QSize &upright, const QSize &bound)
     return upright.scaled(bound, Qt::KeepAspectRatio); // as QImage::scaled() sizes it
 }
 
-// The size libjpeg decodes a JPEG stored at `stored` at when Qt's reader is asked for
-// `wanted`: the smallest of its eighths (1/8 .. 8/8) that covers it, scaled exactly after.
-QSize jpegReducedSize(const QSize &stored, const QSize &wanted)
+// How many eighths of a JPEG stored at `stored` libjpeg decodes when Qt's reader is asked
+// for `wanted`: the fewest (1 to 8) that cover it, scaled exactly after.
+int jpegEighths(const QSize &stored, const QSize &wanted)
 {
     const double ratio = std::max(double(wanted.width()) / stored.width(), double(wanted.height()) / stored.height());
-    const int eighths = std::clamp(int(std::ceil(8 * ratio)), 1, 8);
+    return std::clamp(int(std::ceil(8 * ratio)), 1, 8);
+}
+
+QSize jpegReducedSize(const QSize &stored, const QSize &wanted)
+{
+    const int eighths = jpegEighths(stored, wanted);
     const auto scaled = [&](int edge) { return int((qint64(edge) * eighths + 7) / 8); };
     return { scaled(stored.width()), scaled(stored.height()) };
+}
+
+// What Qt's reader does to what libjpeg decoded, asked for `wanted` (in the stored
+// orientation) and to turn it upright: scale it smoothly to the size, then turn it.
+QImage finishedAsQtReaderDoes(QImage decoded, const QSize &wanted, QImageIOHandler::Transformations turn)
+{
+    if (decoded.size() != wanted)
+        decoded = decoded.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (turn == QImageIOHandler::TransformationNone)
+        return decoded;
+    if (turn & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
+        decoded = decoded.mirrored(
+            turn.testFlag(QImageIOHandler::TransformationMirror), turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn & QImageIOHandler::TransformationRotate90)
+        decoded = decoded.transformed(QTransform().rotate(90));
+    return decoded;
 }
 
 qint64 pixelCount(const QSize &size) { return qint64(size.width()) * size.height(); }
@@ -624,10 +647,20 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, con
     throwIfCancelled();
 
     // libjpeg decodes a JPEG whose data ends early "successfully", filling the rest with
-    // grey, and only warns; a stamped copy of half a photo must not pass for a result.
+    // grey, and only warns; a stamped copy of half a photo must not pass for a result. The
+    // pass that checks the data decodes a colour picture on the way, as Qt's reader would
+    // (the data is read once); Qt's reader decodes any other.
     if (jpeg) {
-        if (const auto damage = jpegDataDamage(bytes))
-            throw WatermarkError(QStringLiteral("Cannot decode the image: the JPEG data is damaged (%1)").arg(*damage));
+        CheckedJpeg checked = checkJpegData(bytes, jpegEighths(stored, decoded),
+            [](const QSize &size) { return decodeTarget(size, QImage::Format_RGB32); });
+        if (checked.damage)
+            throw WatermarkError(
+                QStringLiteral("Cannot decode the image: the JPEG data is damaged (%1)").arg(*checked.damage));
+        if (!checked.image.isNull()) {
+            loaded.image = finishedAsQtReaderDoes(std::move(checked.image), decoded, reader.transformation());
+            checkPixelCount(loaded.image.size());
+            return loaded;
+        }
     }
     if (decoded != stored)
         reader.setScaledSize(decoded);

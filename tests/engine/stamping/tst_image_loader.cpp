@@ -3,11 +3,13 @@
 #include "engine/decode/image_loader.h"
 #include "engine/decode/jpeg_data_check.h"
 #include "engine/watermark_error.h"
-#include "progressive_jpeg.h"
+#include "libjpeg_files.h"
 #include "test_images.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
@@ -474,34 +476,103 @@ private slots:
         QCOMPARE(loadImage(encode(source, format)).convertToFormat(QImage::Format_RGB32), source);
     }
 
-    // Colour JPEGs and PNGs with transparency are decoded into memory of the loader's own;
-    // the pixels are Qt's, turned upright, whatever the path.
+    // Colour JPEGs are decoded by the pass that checks their data, everything else by
+    // Qt's readers, into memory of the loader's own; whatever the path, the pixels and the
+    // colour space are what Qt's reader gives, turned upright and at the size asked for.
     void decodesTheSamePixelsAsQt_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        // Large enough for buffers of whole huge pages.
-        const QImage photo = noise(1200, 700);
-        QTest::newRow("colour JPEG") << encode(photo, "jpeg");
-        QTest::newRow("colour JPEG, EXIF orientation 6") << withOrientation(encode(photo, "jpeg"), 6);
-        QTest::newRow("grey JPEG") << encode(photo.convertToFormat(QImage::Format_Grayscale8), "jpeg");
-        QTest::newRow("PNG with transparency") << encode(noise(1200, 700, QImage::Format_ARGB32), "png");
-        QTest::newRow("small JPEG") << encode(noise(5, 3), "jpeg");
+        QTest::addColumn<int>("longEdge");
+        // Large enough for buffers of whole huge pages; odd sizes leave partial blocks.
+        const QImage photo = noise(1203, 701);
+        const QByteArray jpeg = encode(photo, "jpeg");
+        QTest::newRow("colour JPEG") << jpeg << 0;
+        QTest::newRow("colour JPEG at 3/8, scaled after") << jpeg << 451;
+        QTest::newRow("colour JPEG at 1/8 exactly") << jpeg << 151;
+        for (int orientation = 2; orientation <= 8; ++orientation) {
+            const QByteArray turned = withOrientation(jpeg, orientation);
+            QTest::addRow("EXIF orientation %d", orientation) << turned << 0;
+            QTest::addRow("EXIF orientation %d, at 5/8", orientation) << turned << 700;
+        }
+        QTest::newRow("progressive") << progressiveJpeg(photo) << 0;
+        QTest::newRow("progressive at 1/2") << progressiveJpeg(photo) << 602;
+        QTest::newRow("4:4:4") << colourJpeg(photo, { 1, 1, 0, false, {} }) << 0;
+        QTest::newRow("4:2:2 with restart markers, at 7/8") << colourJpeg(photo, { 2, 1, 3, false, {} }) << 1050;
+        QTest::newRow("progressive 4:4:4, turned") << withOrientation(colourJpeg(photo, { 1, 1, 0, true, {} }), 6) << 0;
+        QTest::newRow("ICC profile") << colourJpeg(
+            photo, { 2, 2, 0, false, QColorSpace(QColorSpace::DisplayP3).iccProfile() })
+                                     << 0;
+        QTest::newRow("grey JPEG") << encode(photo.convertToFormat(QImage::Format_Grayscale8), "jpeg") << 0;
+        QTest::newRow("grey JPEG at 1/4") << encode(photo.convertToFormat(QImage::Format_Grayscale8), "jpeg") << 300;
+        QTest::newRow("PNG with transparency") << encode(noise(1200, 700, QImage::Format_ARGB32), "png") << 0;
+        QTest::newRow("small JPEG") << encode(noise(5, 3), "jpeg") << 0;
     }
     void decodesTheSamePixelsAsQt()
     {
         QFETCH(QByteArray, bytes);
-        QImage loaded = loadImage(bytes);
+        QFETCH(int, longEdge);
+        QImage loaded = loadImageForWork(bytes, 0, {}, longEdge).image;
         QBuffer buffer(&bytes);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? reader.size().transposed() : reader.size();
+        const QSize wanted = sizeForLongEdge(upright, longEdge);
+        if (wanted != upright)
+            reader.setScaledSize(turned ? wanted.transposed() : wanted);
         const QImage expected = reader.read();
         QVERIFY(!expected.isNull());
+        QCOMPARE(loaded.size(), wanted);
+        QCOMPARE(loaded.format(), expected.format());
         QCOMPARE(loaded, expected);
+        QCOMPARE(loaded.colorSpace(), expected.colorSpace());
         // Painted on and copied like a canvas, then dropped: the memory's owner is right.
         const QImage before = loaded.copy();
         QPainter(&loaded).fillRect(0, 0, 2, 2, Qt::white);
         QCOMPARE(before, expected);
         QCOMPARE(QColor(loaded.pixel(1, 1)), QColor(Qt::white));
+    }
+
+    // The pass over a JPEG's data decodes only colour pictures, and only whole ones; the
+    // rest is left to Qt's reader.
+    void checksAndDecodesColourJpegsInOnePass_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("eighths");
+        QTest::addColumn<bool>("decoded");
+        QTest::addColumn<bool>("damaged");
+        const QImage photo = noise(300, 200);
+        const QByteArray jpeg = encode(photo, "jpeg");
+        QTest::newRow("colour, whole size") << jpeg << 8 << true << false;
+        QTest::newRow("colour, a quarter") << jpeg << 2 << true << false;
+        QTest::newRow("colour, checked only") << jpeg << 0 << false << false;
+        QTest::newRow("progressive colour") << progressiveJpeg(photo) << 8 << true << false;
+        QTest::newRow("grey") << encode(photo.convertToFormat(QImage::Format_Grayscale8), "jpeg") << 8 << false
+                              << false;
+        QByteArray cut = jpeg.left(jpeg.size() * 2 / 3);
+        cut.append("\xFF\xD9");
+        QTest::newRow("colour, cut short") << cut << 8 << false << true;
+        QByteArray progressiveCut = progressiveJpeg(photo);
+        progressiveCut = progressiveCut.left(progressiveCut.size() * 2 / 3) + "\xFF\xD9";
+        QTest::newRow("progressive colour, cut short") << progressiveCut << 8 << false << true;
+    }
+    void checksAndDecodesColourJpegsInOnePass()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, eighths);
+        QFETCH(bool, decoded);
+        QFETCH(bool, damaged);
+        int allocations = 0;
+        const CheckedJpeg checked = checkJpegData(bytes, eighths, [&](const QSize &size) {
+            ++allocations;
+            return QImage(size, QImage::Format_RGB32);
+        });
+        QCOMPARE(checked.damage.has_value(), damaged);
+        QCOMPARE(!checked.image.isNull(), decoded);
+        if (decoded) {
+            QCOMPARE(allocations, 1);
+            QCOMPARE(checked.image.size(), QSize(300 * eighths / 8, 200 * eighths / 8));
+        }
     }
 
     // 36 megapixels of 32-bit pixels exceed Qt's default allocation limit of 128 MB.
