@@ -257,12 +257,33 @@ int main(int argc, char **argv)
         const qint64 overlayFrame = overlayUp < 0 ? -1 : frames.firstFrameAfter(overlayUp);
         struct Result {
             double overlayVisible, longestGap, total, storing;
+            qint64 clicked;
         };
         return Result { overlayFrame < 0 ? -1 : ms(overlayFrame - clicked), ms(frames.longestGap(clicked, ended)),
-            ms(ended - clicked), storingFrom < 0 ? 0 : ms(ended - storingFrom) };
+            ms(ended - clicked), storingFrom < 0 ? 0 : ms(ended - storingFrom), clicked };
     };
 
+    // The first stamped photo on screen: polled from the gallery's opening, since its page
+    // only exists from then on.
+    qint64 firstPhotoShown = -1;
+    QTimer firstPhotoPoll;
+    firstPhotoPoll.setInterval(2);
+    QObject::connect(&firstPhotoPoll, &QTimer::timeout, [&] {
+        QQuickItem *pages = find("galleryPages");
+        auto *page = pages ? pages->property("currentItem").value<QQuickItem *>() : nullptr;
+        QObject *image = page ? UiHarness::findIn(page, QStringLiteral("galleryImage")) : nullptr;
+        if (image && image->property("status").toInt() == 1) {
+            firstPhotoShown = frames.now();
+            firstPhotoPoll.stop();
+        }
+    });
+    auto previewOpened = QObject::connect(&state->jobs(), &WatermarkJobs::previewReady, [&] { firstPhotoPoll.start(); });
     const auto preview = clickAndWait("previewBtn", &WatermarkJobs::previewFinished);
+    QObject::disconnect(previewOpened);
+    while (firstPhotoPoll.isActive() && ms(frames.now() - preview.clicked) < 60000)
+        QTest::qWait(5);
+    settle(300);
+    const qint64 firstPhotoFrame = firstPhotoShown < 0 ? -1 : frames.firstFrameAfter(firstPhotoShown);
     settle(1500);
     const long galleryOpen = residentMegabytes();
 
@@ -313,8 +334,10 @@ int main(int argc, char **argv)
         std::printf("busy overlay, %s: %.1f frames/s, CPU per frame %.1f ms in the app, %.1f ms in the X server\n",
             label, cost.framesPerSecond, cost.appMs, cost.xServerMs);
     std::printf(
-        "preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, gallery after %.0f ms\n",
-        preview.overlayVisible, preview.longestGap, preview.total);
+        "preview: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, first photo on screen after "
+        "%.0f ms, all nine stamped after %.0f ms\n",
+        preview.overlayVisible, preview.longestGap, firstPhotoFrame < 0 ? -1 : ms(firstPhotoFrame - preview.clicked),
+        preview.total);
     std::printf(
         "zoom: details asked for %.0f ms after the zoom, on screen %.0f ms after that\n", detail.asked, detail.shown);
     std::printf("save: overlay on screen %.0f ms after the click, longest frame gap %.0f ms, message after %.0f ms "
