@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
 #include <QWindow>
 
@@ -81,16 +82,31 @@ void GalleryActions::copy(int index)
     if (m_busy || index < 0 || index >= m_photos.size())
         return;
     setBusy(true);
+    // The clipboard gets PNG bytes made here on the pool, not an image: given an image, Qt
+    // encodes it on the GUI thread each time an application asks for it at paste time,
+    // which stops the window for seconds on a full-size photo.
+    OutputFormat png;
+    png.longEdge = m_services.outputFormat().longEdge;
+    auto bytes = std::make_shared<QByteArray>();
     runScreenBatch(
-        this, { m_photos.at(index) }, m_style, BatchOutput::pictures(QSize(), m_services.outputFormat().longEdge),
+        this, { m_photos.at(index) }, m_style,
+        BatchOutput::deliveredTo(
+            [bytes](ReturnWrapper &&result) {
+                *bytes = std::move(result.bytes);
+                return QStringLiteral("clipboard");
+            },
+            png),
         [](int, int) {},
-        [this](const QList<PhotoOutcome> &outcomes) {
+        [this, bytes](const QList<PhotoOutcome> &outcomes) {
             setBusy(false);
-            const bool made = outcomes.size() == 1 && outcomes.first().ok() && !outcomes.first().picture.isNull();
-            if (made)
-                QGuiApplication::clipboard()->setImage(outcomes.first().picture);
-            else
+            const bool made = outcomes.size() == 1 && outcomes.first().ok() && !bytes->isEmpty();
+            if (made) {
+                auto *data = new QMimeData;
+                data->setData(QStringLiteral("image/png"), *bytes);
+                QGuiApplication::clipboard()->setMimeData(data);
+            } else {
                 printErrorLog(QStringLiteral("copy: ") + firstFailure(outcomes), QString());
+            }
             emit copyEnded(made);
         });
 }

@@ -41,7 +41,7 @@ public:
     // Whether a copy or a mail is being prepared; the gallery takes no other until it ends.
     bool busy() const { return m_busy; }
 
-    // Puts the photo, stamped at the chosen size, on the clipboard as an image.
+    // Puts the photo, stamped at the chosen size, on the clipboard as a PNG image.
     Q_INVOKABLE void copy(int index);
     // Makes the photo's file for a drag; dragReady() tells where it is. A photo already
     // made in the same format and size is not made again.

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QScreen>
 
@@ -527,7 +528,11 @@ private slots:
         QTest::keyClick(m_ui->window(), Qt::Key_Right);
         QTRY_COMPARE(item(QStringLiteral("galleryPages"))->property("currentIndex").toInt(), 1);
         QTest::keySequence(m_ui->window(), QKeySequence::Copy);
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->image().size(), QSize(500, 700), 20000);
+        const auto copiedSize = [] {
+            const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+            return data ? QImage::fromData(data->data(QStringLiteral("image/png"))).size() : QSize();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(copiedSize(), QSize(500, 700), 20000);
         QTRY_COMPARE(LoadingOverlay::instance().message(), QStringLiteral("Copied"));
         LoadingOverlay::instance().dismiss();
         m_ui->closeAllRoutes();

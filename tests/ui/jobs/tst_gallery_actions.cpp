@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,9 +102,20 @@ private slots:
         QVERIFY(ended.wait(20000));
         QCOMPARE(ended.first().at(0).toBool(), true);
         QVERIFY(!actions.busy());
-        const QImage image = QGuiApplication::clipboard()->image();
+        // PNG bytes, nothing Qt would encode at paste time on the GUI thread: the very file
+        // a PNG of the photo at that size is.
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->formats(), QStringList { QStringLiteral("image/png") });
+        const QByteArray png = data->data(QStringLiteral("image/png"));
+        QCOMPARE(formatOf(png), QByteArray("png"));
+        const QImage image = QImage::fromData(png);
         QCOMPARE(image.size(), copied);
         QVERIFY(isStamped(image));
+        QSignalSpy dragged(&actions, &GalleryActions::dragReady);
+        actions.prepareDrag(1);
+        QVERIFY(dragged.wait(20000));
+        QCOMPARE(contentOf(QUrl(dragged.first().at(1).toString()).toLocalFile()), png);
     }
 
     void aDraggedPhotoIsACompleteFileOfTheHandOutFolder_data()
