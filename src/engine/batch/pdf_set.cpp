@@ -24,12 +24,6 @@ int PdfSet::pageCount() const
     return int(m_pages.size());
 }
 
-QString PdfSet::documentName() const
-{
-    const QMutexLocker lock(&m_lock);
-    return m_name;
-}
-
 NewFileResult PdfSet::store(const QString &folder) const
 {
     const QMutexLocker lock(&m_lock);

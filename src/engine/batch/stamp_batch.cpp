@@ -78,7 +78,7 @@ void finish(QImage &&stamped, int index, const QString &name, BatchRun &run, Pho
         outcome.storedPath = run.pdf ? run.pdf->add(std::move(*encoded)) : output.deliver(std::move(*encoded));
         return;
     }
-    const NewFileResult written = writeNewFile(output.folder, encoded->name, encoded->bytes);
+    const NewFileResult written = writeNewFile(output.folder(), encoded->name, encoded->bytes);
     if (!written.ok())
         throw WatermarkError(written.error);
     outcome.storedPath = written.path;
@@ -119,12 +119,20 @@ std::optional<PhotoOutcome> stampOne(int index, BatchRun &run)
 }
 
 // Writes the PDF of the photos that made it, and reports them with its path, or with the
-// reason it could not be written.
+// reason it could not be written; unless the batch stopped meanwhile, its folder never
+// chosen, say.
 void storePdf(BatchRun &run)
 {
     if (run.inPdf.isEmpty())
         return;
-    const NewFileResult written = run.pdf->store(run.output.folder);
+    NewFileResult written;
+    try {
+        written = run.pdf->store(run.output.folder());
+    } catch (const std::exception &error) {
+        written.error = QString::fromUtf8(error.what());
+    }
+    if (run.stopped())
+        return;
     for (PhotoOutcome &outcome : run.inPdf) {
         outcome.storedPath = written.path;
         outcome.error = written.error;

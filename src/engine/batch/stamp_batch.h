@@ -34,6 +34,10 @@ struct BatchOutput {
                 // document of every photo that made it, written once the last has ended, on
                 // the system's paper (systemPaperSize())
     };
+    // Where stored files go, asked on a worker when one is about to be written (for a PDF,
+    // once its last page is made). It may wait, for a folder the user is still choosing,
+    // and throws WatermarkError when there is none to write into.
+    using Folder = std::function<QString()>;
     // Takes one encoded result where it belongs, on a worker; answers where it went, and
     // throws when it could not be taken. It may wait (for a folder the user is still
     // choosing): the workers that wait with it hold one encoded result each, no more.
@@ -42,7 +46,7 @@ struct BatchOutput {
     Kind kind = Kind::Delivered;
     QSize pictureBound;
     OutputFormat format;
-    QString folder;
+    Folder folder;
     Deliver deliver;
     // Asked before each photo is read and again before it is encoded: once it answers
     // true, the batch's results are no longer wanted, and the photos not yet done are
@@ -60,7 +64,11 @@ struct BatchOutput {
     }
     static BatchOutput storedIn(const QString &folder, const OutputFormat &format)
     {
-        return { Kind::Stored, {}, format, folder, {}, {} };
+        return storedIn([folder] { return folder; }, format);
+    }
+    static BatchOutput storedIn(Folder folder, const OutputFormat &format, std::function<bool()> stopped = {})
+    {
+        return { Kind::Stored, {}, format, std::move(folder), {}, std::move(stopped) };
     }
 };
 

@@ -2,7 +2,6 @@
 #include "ui/dialogs/gallery_actions.h"
 
 #include "base/logger/logger.h"
-#include "engine/batch/pdf_set.h"
 #include "engine/watermark_error.h"
 #include "ui/dialogs/stamped_detail_provider.h"
 #include "ui/home/screen_batch.h"
@@ -146,11 +145,16 @@ void GalleryActions::send(QWindow *window)
         return;
     setBusy(true);
     const OutputFormat format = fileFormat(true);
-    std::shared_ptr<PdfSet> document;
-    BatchOutput::Deliver deliver = intoHandOutFolder(m_services);
+    BatchOutput output = BatchOutput::deliveredTo(intoHandOutFolder(m_services), format);
     if (format.kind == OutputFormat::Kind::Pdf) {
-        document = std::make_shared<PdfSet>(systemPaperSize());
-        deliver = [document](ReturnWrapper &&page) { return document->add(std::move(page)); };
+        output = BatchOutput::storedIn(
+            [services = m_services] {
+                const QString folder = services.handOutFolder().path();
+                if (folder.isEmpty())
+                    throw WatermarkError(QStringLiteral("the hand-out folder cannot be made"));
+                return folder;
+            },
+            format);
     }
     const QString parentWindow = portalParentWindow(window);
     // The mail is about what the photos are for, as the stamp on them says.
@@ -174,35 +178,19 @@ void GalleryActions::send(QWindow *window)
         emit sendEnded(error);
     };
     runScreenBatch(
-        this, m_photos, m_style, BatchOutput::deliveredTo(std::move(deliver), format),
-        [this](int done, int total) { emit progress(done, total); },
-        [this, document, compose, fail](const QList<PhotoOutcome> &outcomes) {
+        this, m_photos, m_style, output, [this](int done, int total) { emit progress(done, total); },
+        [compose, fail](const QList<PhotoOutcome> &outcomes) {
             // A mail with some of the photos missing is not what was asked for.
             if (const QString failure = firstFailure(outcomes); !failure.isEmpty()) {
                 fail(failure);
                 return;
             }
-            if (!document) {
-                QStringList files;
-                for (const PhotoOutcome &outcome : outcomes)
-                    files << outcome.storedPath;
-                compose(files);
-                return;
-            }
-            runInBackground<NewFileResult>(
-                this,
-                [document, services = m_services] {
-                    const QString folder = services.handOutFolder().path();
-                    if (folder.isEmpty())
-                        return NewFileResult { {}, QStringLiteral("the hand-out folder cannot be made") };
-                    return document->store(folder);
-                },
-                [compose, fail](const NewFileResult &stored) {
-                    if (stored.ok())
-                        compose({ stored.path });
-                    else
-                        fail(stored.error);
-                });
+            // The pages of a PDF all name its one file.
+            QStringList files;
+            for (const PhotoOutcome &outcome : outcomes)
+                files << outcome.storedPath;
+            files.removeDuplicates();
+            compose(files);
         });
 }
 

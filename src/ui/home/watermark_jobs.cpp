@@ -299,22 +299,32 @@ void WatermarkJobs::save()
     // The photo album takes photos, not documents (a choice carried over from a desktop).
     if (m_services.storesInAlbum && format.kind == OutputFormat::Kind::Pdf)
         format.kind = OutputFormat::Kind::Jpeg;
-    BatchOutput::Deliver deliver = [services, destination](ReturnWrapper &&result) {
-        const auto choice = destination->wait();
-        if (!choice)
-            throw WatermarkError(QStringLiteral("the save was cancelled"));
-        if (!saveToDevice(services, result, *choice))
-            throw WatermarkError(QStringLiteral("the photo album did not take it"));
-        return result.name;
-    };
-    // The pages of one document are kept until the last is made; it is stored once the
-    // folder is known too.
+    const auto abandoned = [destination] { return destination->abandoned(); };
+    BatchOutput output;
     if (format.kind == OutputFormat::Kind::Pdf) {
-        run->document = std::make_shared<PdfSet>(systemPaperSize());
-        deliver = [document = run->document](ReturnWrapper &&page) { return document->add(std::move(page)); };
+        // The pages of one document are kept until the last is made; it is stored once the
+        // folder is known too.
+        run->oneDocument = true;
+        output = BatchOutput::storedIn(
+            [destination] {
+                const auto choice = destination->wait();
+                if (!choice || !*choice)
+                    throw WatermarkError(QStringLiteral("the save was cancelled"));
+                return **choice;
+            },
+            format, abandoned);
+    } else {
+        output = BatchOutput::deliveredTo(
+            [services, destination](ReturnWrapper &&result) {
+                const auto choice = destination->wait();
+                if (!choice)
+                    throw WatermarkError(QStringLiteral("the save was cancelled"));
+                if (!saveToDevice(services, result, *choice))
+                    throw WatermarkError(QStringLiteral("the photo album did not take it"));
+                return result.name;
+            },
+            format, abandoned);
     }
-    const BatchOutput output
-        = BatchOutput::deliveredTo(std::move(deliver), format, [destination] { return destination->abandoned(); });
     runScreenBatch(this, images, *form, output, progressReporter(),
         [this, run, keys, images](const QList<PhotoOutcome> &outcomes) {
             run->failures = failureLines(outcomes, images);
@@ -368,20 +378,7 @@ void WatermarkJobs::endSaveOnceDecided(const std::shared_ptr<SaveRun> &run)
     // is still open then, and the save ends with the user's answer.
     if (!run->batchEnded || !run->folderDecided)
         return;
-    if (!run->document || run->document->pageCount() == 0) {
-        endSave(*run, run->saved, run->failures);
-        return;
-    }
-    const std::optional<QString> folder = run->destination->wait().value_or(std::nullopt);
-    runInBackground<NewFileResult>(
-        this, [document = run->document, folder] { return document->store(folder.value_or(QString())); },
-        [this, run](const NewFileResult &stored) {
-            if (!stored.ok()) {
-                printErrorLog(stored.error, QString());
-                run->failures << stored.error;
-            }
-            endSave(*run, stored.ok() ? run->document->pageCount() : 0, run->failures);
-        });
+    endSave(*run, run->saved, run->failures);
 }
 
 void WatermarkJobs::endSave(SaveRun &run, int saved, const QStringList &failures)
@@ -389,7 +386,7 @@ void WatermarkJobs::endSave(SaveRun &run, int saved, const QStringList &failures
     if (std::exchange(run.told, true))
         return;
     returnFreedMemoryToTheSystem();
-    emit saveEnded(saved, run.total, failures, run.document != nullptr);
+    emit saveEnded(saved, run.total, failures, run.oneDocument);
     emit saveFinished();
 }
 

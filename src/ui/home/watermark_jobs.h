@@ -2,7 +2,6 @@
 #pragma once
 
 #include "core/models/file_wrapper.h"
-#include "engine/batch/pdf_set.h"
 #include "engine/batch/stamp_batch.h"
 #include "ui/dialogs/gallery_actions.h"
 #include "ui/home/job_services.h"
@@ -94,8 +93,7 @@ private:
         bool told = false; // the screen has been told how it ended
         int saved = 0;
         QStringList failures;
-        // The set's one document, when the results are its pages.
-        std::shared_ptr<PdfSet> document;
+        bool oneDocument = false; // the results are the pages of one PDF
     };
     void endSaveOnceDecided(const std::shared_ptr<SaveRun> &run);
     void endSave(SaveRun &run, int saved, const QStringList &failures);

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "engine/batch/pdf_set.h"
 #include "engine/batch/stamp_batch.h"
 #include "engine/watermark_error.h"
 #include "pdf_reader.h"
@@ -243,30 +242,31 @@ private slots:
         QVERIFY(outcomes.first().picture == stampWatermark(params, QSize(100, 100)));
     }
 
-    // One PDF of a set, stored by the batch in a folder or put together by a PdfSet the
-    // results are handed to: the photos that made it, in list order, at the long edge
-    // asked for, the document named after the first of them. A photo that failed is
-    // reported as such and left out; when none made it there is no document at all.
+    // One PDF of a set, stored by the batch in a folder given at the start or asked for
+    // once the pages are made (a folder the user is still choosing): the photos that made
+    // it, in list order, at the long edge asked for, the document named after the first of
+    // them. A photo that failed is reported as such and left out; when none made it there
+    // is no document at all, and no folder is asked for.
     void makesOnePdfOfThePhotosThatMadeIt_data()
     {
-        QTest::addColumn<bool>("delivered");
+        QTest::addColumn<bool>("folderAskedFor");
         QTest::addColumn<QList<QSize>>("photos"); // an empty size: a file that is no photo
         QTest::addColumn<QList<QSize>>("pages");
         const QList<QSize> every { QSize(300, 200), QSize(120, 240), QSize(200, 200), QSize(90, 60) };
         const QList<QSize> everyPage { QSize(150, 100), QSize(75, 150), QSize(150, 150), QSize(90, 60) };
         const QList<QSize> some { QSize(), QSize(300, 200), QSize(), QSize(60, 90) };
         const QList<QSize> somePages { QSize(150, 100), QSize(60, 90) };
-        for (const bool delivered : { false, true }) {
-            const char *way = delivered ? "handed to a set" : "stored";
-            QTest::addRow("%s: every photo", way) << delivered << every << everyPage;
-            QTest::addRow("%s: some are no photos", way) << delivered << some << somePages;
+        for (const bool askedFor : { false, true }) {
+            const char *way = askedFor ? "folder asked for" : "folder given";
+            QTest::addRow("%s: every photo", way) << askedFor << every << everyPage;
+            QTest::addRow("%s: some are no photos", way) << askedFor << some << somePages;
             QTest::addRow("%s: none is a photo", way)
-                << delivered << QList<QSize> { QSize(), QSize() } << QList<QSize> {};
+                << askedFor << QList<QSize> { QSize(), QSize() } << QList<QSize> {};
         }
     }
     void makesOnePdfOfThePhotosThatMadeIt()
     {
-        QFETCH(bool, delivered);
+        QFETCH(bool, folderAskedFor);
         QFETCH(QList<QSize>, photos);
         QFETCH(QList<QSize>, pages);
         QTemporaryDir folder;
@@ -277,13 +277,17 @@ private slots:
                 size.isEmpty() ? QByteArray("no photo") : photo(size.width(), size.height()));
         }
         const OutputFormat pdf { OutputFormat::Kind::Pdf, 80, 150 };
-        PdfSet set(PaperSize::A4);
-        const BatchOutput output = delivered
-            ? BatchOutput::deliveredTo([&set](ReturnWrapper &&page) { return set.add(std::move(page)); }, pdf)
-            : BatchOutput::storedIn(folder.path(), pdf);
+        std::atomic<int> asked { 0 };
+        const BatchOutput output = folderAskedFor ? BatchOutput::storedIn(
+                                       [&] {
+                                           ++asked;
+                                           return folder.path();
+                                       },
+                                       pdf)
+                                                  : BatchOutput::storedIn(folder.path(), pdf);
         const QList<PhotoOutcome> outcomes = run(list, style(), output, 3);
-        if (delivered && set.pageCount() > 0)
-            QVERIFY(set.store(folder.path()).ok());
+        if (folderAskedFor)
+            QCOMPARE(asked.load(), pages.isEmpty() ? 0 : 1);
 
         const QStringList files = QDir(folder.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), pages.isEmpty() ? 0 : 1);
@@ -293,7 +297,7 @@ private slots:
             QCOMPARE(outcome.ok(), !photos.at(i).isEmpty());
             if (!outcome.ok())
                 continue;
-            const QString document = delivered ? files.first() : QFileInfo(outcome.storedPath).fileName();
+            const QString document = QFileInfo(outcome.storedPath).fileName();
             QCOMPARE(document, files.first());
             QVERIFY2(
                 document.startsWith(QStringLiteral("p%1_").arg(first - photos.begin())) && document.endsWith(".pdf"),
@@ -308,6 +312,44 @@ private slots:
         for (const PdfReader::Page &page : read.pages)
             got << (page.images.size() == 1 ? page.images.first().pixels : QSize());
         QCOMPARE(got, pages);
+    }
+
+    // When the folder asked for is not there, the document's pages fail with the reason, a
+    // photo that failed before keeps its own; when the batch stopped meanwhile (the user
+    // closed the folder chooser), the pages are not reported at all.
+    void aPdfWithoutAFolderFailsItsPages_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("no folder") << false;
+        QTest::newRow("stopped while the folder was asked for") << true;
+    }
+    void aPdfWithoutAFolderFailsItsPages()
+    {
+        QFETCH(bool, stopped);
+        const QList<BatchPhoto> list { BatchPhoto::fromBytes(QStringLiteral("a.png"), photo(120, 80)),
+            BatchPhoto::fromBytes(QStringLiteral("b.png"), QByteArray("no photo")),
+            BatchPhoto::fromBytes(QStringLiteral("c.png"), photo(80, 120)) };
+        std::atomic<bool> stop { false };
+        const BatchOutput output = BatchOutput::storedIn(
+            [&]() -> QString {
+                stop = stopped;
+                throw WatermarkError(QStringLiteral("the save was cancelled"));
+            },
+            OutputFormat { OutputFormat::Kind::Pdf, 80, 0 }, [&] { return stop.load(); });
+        QList<PhotoOutcome> reported;
+        runStampBatch(list, style(), output, 2, [&](PhotoOutcome &&outcome) { reported << outcome; });
+        std::ranges::sort(reported, {}, &PhotoOutcome::index);
+        QList<int> indexes;
+        for (const PhotoOutcome &outcome : reported)
+            indexes << outcome.index;
+        const QList<int> expected = stopped ? QList<int> { 1 } : QList<int> { 0, 1, 2 };
+        QCOMPARE(indexes, expected);
+        QVERIFY(!reported.at(stopped ? 0 : 1).error.isEmpty());
+        QVERIFY(!reported.at(stopped ? 0 : 1).error.contains(QStringLiteral("cancelled")));
+        if (!stopped) {
+            QCOMPARE(reported.at(0).error, QStringLiteral("the save was cancelled"));
+            QCOMPARE(reported.at(2).error, QStringLiteral("the save was cancelled"));
+        }
     }
 
     // Results are handed over in list order, whichever photo is done first, and a
