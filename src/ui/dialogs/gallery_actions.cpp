@@ -57,6 +57,11 @@ void GalleryActions::showSet(const QList<FileWrapper> &photos, const StampStyle 
 
 QSize GalleryActions::resultSize(int index) const { return StampedDetailProvider::resultSize(m_detailSet, index); }
 
+QRect GalleryActions::detailRegion(int index, const QRectF &visible, const QSizeF &drawn) const
+{
+    return resultRegionShown(resultSize(index), visible, drawn);
+}
+
 QUrl GalleryActions::detailSource(int index, const QRect &region) const
 {
     return StampedDetailProvider::url(m_detailSet, index, region);

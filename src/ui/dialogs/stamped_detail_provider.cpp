@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -108,6 +110,21 @@ QSize StampedDetailProvider::resultSize(int set, int index)
         longEdge = store.longEdge;
     }
     return sizeForLongEdge(uprightImageSize(bytes), longEdge);
+}
+
+QRect resultRegionShown(const QSize &result, const QRectF &visible, const QSizeF &drawn)
+{
+    if (result.isEmpty() || drawn.isEmpty())
+        return {};
+    const double sx = result.width() / drawn.width();
+    const double sy = result.height() / drawn.height();
+    const int left = std::max(0, int(std::floor(visible.left() * sx)));
+    const int top = std::max(0, int(std::floor(visible.top() * sy)));
+    const int right = std::min(result.width(), int(std::ceil((visible.left() + visible.width()) * sx)));
+    const int bottom = std::min(result.height(), int(std::ceil((visible.top() + visible.height()) * sy)));
+    if (right <= left || bottom <= top)
+        return {};
+    return { left, top, right - left, bottom - top };
 }
 
 QUrl StampedDetailProvider::url(int set, int index, const QRect &region)

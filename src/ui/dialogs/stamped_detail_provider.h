@@ -7,8 +7,15 @@
 #include <QList>
 #include <QQuickImageProvider>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QUrl>
+
+// The part of a saved result of `result` size that `visible` shows of its picture drawn at
+// `drawn` size (both in the same units, `visible` from the picture's top left corner),
+// widened to whole result pixels and kept within the result; empty when none of it shows.
+QRect resultRegionShown(const QSize &result, const QRectF &visible, const QSizeF &drawn);
 
 // Serves parts of the preview's photos stamped at the size they are saved at
 // ("image://stampeddetail/<set>/<index>/<x>,<y>,<w>,<h>", in the saved result's pixels), so

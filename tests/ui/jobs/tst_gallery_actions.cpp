@@ -5,6 +5,7 @@
 #include "fakes.h"
 #include "pdf_pages.h"
 #include "ui/dialogs/gallery_actions.h"
+#include "ui/dialogs/stamped_detail_provider.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -116,6 +117,36 @@ private slots:
         actions.prepareDrag(1);
         QVERIFY(dragged.wait(20000));
         QCOMPARE(contentOf(QUrl(dragged.first().at(1).toString()).toLocalFile()), png);
+    }
+
+    // A zoomed page asks for the saved pixels under the part of the picture on screen,
+    // widened to whole pixels, never beyond the result.
+    void detailRegionIsThePartOnScreenInSavedPixels_data()
+    {
+        QTest::addColumn<QSize>("result");
+        QTest::addColumn<QRectF>("visible");
+        QTest::addColumn<QSizeF>("drawn");
+        QTest::addColumn<QRect>("region");
+        QTest::newRow("drawn at the saved size")
+            << QSize(4000, 3000) << QRectF(1000, 500, 1280, 900) << QSizeF(4000, 3000) << QRect(1000, 500, 1280, 900);
+        QTest::newRow("drawn larger: fewer saved pixels")
+            << QSize(4000, 3000) << QRectF(2000, 1000, 1280, 900) << QSizeF(8000, 6000) << QRect(1000, 500, 640, 450);
+        QTest::newRow("fractions widen to whole pixels")
+            << QSize(4000, 3000) << QRectF(10.5, 20.25, 100.5, 50.5) << QSizeF(8000, 6000) << QRect(5, 10, 51, 26);
+        QTest::newRow("view wider than the picture: clipped to it")
+            << QSize(4000, 3000) << QRectF(-300, 2000, 6000, 900) << QSizeF(5000, 3750) << QRect(0, 1600, 4000, 720);
+        QTest::newRow("picture off screen")
+            << QSize(4000, 3000) << QRectF(5000, 0, 100, 100) << QSizeF(5000, 3750) << QRect();
+        QTest::newRow("no result size") << QSize() << QRectF(0, 0, 100, 100) << QSizeF(5000, 3750) << QRect();
+        QTest::newRow("nothing drawn") << QSize(4000, 3000) << QRectF(0, 0, 100, 100) << QSizeF() << QRect();
+    }
+    void detailRegionIsThePartOnScreenInSavedPixels()
+    {
+        QFETCH(QSize, result);
+        QFETCH(QRectF, visible);
+        QFETCH(QSizeF, drawn);
+        QFETCH(QRect, region);
+        QCOMPARE(resultRegionShown(result, visible, drawn), region);
     }
 
     void aDraggedPhotoIsACompleteFileOfTheHandOutFolder_data()

@@ -90,20 +90,13 @@ Flickable {
             source = "";
             region = Qt.rect(0, 0, 0, 0);
         }
-        // The visible part of the picture, widened to whole result pixels.
-        function visibleRegion() {
-            const sx = page.resultSize.width / image.width;
-            const sy = page.resultSize.height / image.height;
-            const left = Math.max(0, Math.floor((page.contentX - image.x) * sx));
-            const top = Math.max(0, Math.floor((page.contentY - image.y) * sy));
-            const right = Math.min(page.resultSize.width, Math.ceil((page.contentX + page.width - image.x) * sx));
-            const bottom = Math.min(page.resultSize.height, Math.ceil((page.contentY + page.height - image.y) * sy));
-            return Qt.rect(left, top, right - left, bottom - top);
-        }
         function request() {
             if (!page.beyondPreview || !page.shown)
                 return;
-            const wanted = visibleRegion();
+            const wanted = page.actions.detailRegion(page.index,
+                                                     Qt.rect(page.contentX - image.x, page.contentY - image.y,
+                                                             page.width, page.height),
+                                                     Qt.size(image.width, image.height));
             if (wanted.width <= 0 || wanted.height <= 0)
                 return;
             if (status === Image.Ready && wanted.x === region.x && wanted.y === region.y
