@@ -277,7 +277,8 @@ int main(int argc, char **argv)
             firstPhotoPoll.stop();
         }
     });
-    auto previewOpened = QObject::connect(&state->jobs(), &WatermarkJobs::previewReady, [&] { firstPhotoPoll.start(); });
+    auto previewOpened
+        = QObject::connect(&state->jobs(), &WatermarkJobs::previewReady, [&] { firstPhotoPoll.start(); });
     const auto preview = clickAndWait("previewBtn", &WatermarkJobs::previewFinished);
     QObject::disconnect(previewOpened);
     while (firstPhotoPoll.isActive() && ms(frames.now() - preview.clicked) < 60000)
