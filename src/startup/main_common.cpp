@@ -20,6 +20,7 @@
 #include "startup/root_bindings.h"
 #include "startup/scene_graph_backend.h"
 #include "startup/single_instance.h"
+#include "startup/window_start_failure.h"
 #include "texts/message_locale.h"
 #include "ui/home/home_page_state.h"
 #include "ui/settings/settings_controller.h"
@@ -29,6 +30,8 @@
 #include <QQuickStyle>
 #include <QStandardPaths>
 #include <QWindow>
+
+#include <optional>
 
 namespace {
 const QSize kPhoneWindowSize(390, 844);
@@ -125,7 +128,9 @@ int runMainApp(int argc, char **argv, Flavor flavor)
     if (commandLine.action != AppCommandLine::Action::Run)
         return answerWithoutWindow(commandLine, texts);
 
+    std::optional<WindowStartFailureExit> noWindowExit(std::in_place, texts);
     QuillmarApplication app(argc, argv);
+    noWindowExit.reset();
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmar"));
     QCoreApplication::setApplicationName(
         flavor == Flavor::pro ? QStringLiteral("QuillmarPro") : QStringLiteral("Quillmar"));

@@ -166,6 +166,59 @@ private slots:
         QCOMPARE(filesUnder(home.path()), QStringList());
     }
 
+    // With no display to open a window on, the app says so in the terminal's language and
+    // ends with status 1, not with Qt's abort and its advice to reinstall.
+    void saysWhyNoWindowOpens_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("X11 display that is gone")
+            << "xcb"
+            << ":97"
+            << "en_US.UTF-8"
+            << "quillmar: Cannot open a window: no display answered (QT_QPA_PLATFORM=xcb, DISPLAY=:97). Start "
+               "Quillmar from a desktop session; quillmar-stamp stamps photos without one.\n";
+        QTest::newRow("no display at all, in Italian")
+            << "xcb" << QString() << "it_IT.UTF-8"
+            << "quillmar: Impossibile aprire una finestra: nessuno schermo ha risposto (QT_QPA_PLATFORM=xcb). "
+               "Avviare Quillmar da una sessione desktop; quillmar-stamp applica il testo alle foto anche senza.\n";
+        QTest::newRow("unknown platform, in Chinese")
+            << "no-such-platform" << QString() << "zh_CN.UTF-8"
+            << QString::fromUtf8("quillmar: 无法打开窗口：没有显示器响应（QT_QPA_PLATFORM=no-such-platform）。"
+                                 "请在桌面会话中启动 Quillmar；quillmar-stamp 无需显示器也能为照片加水印。\n");
+    }
+    void saysWhyNoWindowOpens()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        QFETCH(QString, lang);
+        QFETCH(QString, err);
+        QTemporaryDir home;
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        for (const char *name :
+            { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+                "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "QT_LOGGING_RULES" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("LANG"), lang);
+        app.setProcessEnvironment(environment);
+        app.setWorkingDirectory(home.path());
+        app.start(QStringLiteral(QUILLMAR_APP_BINARY), {});
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 1);
+        // Qt's own lines about the plugin come first; the app's reason is the last line.
+        const QString stdErr = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(stdErr.endsWith(err), qPrintable(stdErr));
+        QVERIFY2(!stdErr.contains(QLatin1String("Reinstalling")), qPrintable(stdErr));
+    }
+
     void sortsFiles_data()
     {
         QTest::addColumn<QStringList>("names");
