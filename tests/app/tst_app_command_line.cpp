@@ -36,6 +36,21 @@ private:
         return path;
     }
 
+    // The app run as from a terminal in `lang`, with `home` as its only home and no
+    // display but what `platform` and the caller set.
+    static QProcessEnvironment environmentAt(const QString &home, const QString &lang, const QString &platform)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        for (const char *name :
+            { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
+                "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "QT_LOGGING_RULES" })
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("LANG"), lang);
+        return environment;
+    }
+
     static QStringList filesUnder(const QString &directory)
     {
         QStringList found;
@@ -140,16 +155,7 @@ private slots:
 
         QTemporaryDir home;
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        for (const char *name : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                 "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY" })
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
-        environment.remove(QStringLiteral("LC_ALL"));
-        environment.remove(QStringLiteral("LC_MESSAGES"));
-        environment.insert(QStringLiteral("LANG"), lang);
-        app.setProcessEnvironment(environment);
+        app.setProcessEnvironment(environmentAt(home.path(), lang, QStringLiteral("no-such-platform")));
         app.setWorkingDirectory(home.path());
         app.start(QStringLiteral(QUILLMAR_APP_BINARY), arguments);
         QVERIFY(app.waitForFinished(30000));
@@ -197,16 +203,9 @@ private slots:
         QFETCH(QString, err);
         QTemporaryDir home;
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        for (const char *name :
-            { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
-                "XDG_DOCUMENTS_DIR", "DISPLAY", "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "QT_LOGGING_RULES" })
-            environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QProcessEnvironment environment = environmentAt(home.path(), lang, platform);
         if (!display.isEmpty())
             environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("LANG"), lang);
         app.setProcessEnvironment(environment);
         app.setWorkingDirectory(home.path());
         app.start(QStringLiteral(QUILLMAR_APP_BINARY), {});

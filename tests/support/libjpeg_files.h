@@ -6,9 +6,44 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
+
+// The JPEG libjpeg writes of `pixels` (Format_RGB888 or Format_Grayscale8) with its
+// default settings, changed by `configure` before compressing starts, and `afterStart`
+// (markers) once it has.
+inline QByteArray libjpegFile(const QImage &pixels, const std::function<void(jpeg_compress_struct &)> &configure,
+    const std::function<void(jpeg_compress_struct &)> &afterStart = {})
+{
+    const bool grey = pixels.format() == QImage::Format_Grayscale8;
+    jpeg_compress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(pixels.width());
+    info.image_height = JDIMENSION(pixels.height());
+    info.input_components = grey ? 1 : 3;
+    info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    configure(info);
+    jpeg_start_compress(&info, TRUE);
+    if (afterStart)
+        afterStart(info);
+    while (info.next_scanline < info.image_height) {
+        auto *row = const_cast<JSAMPROW>(pixels.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
 
 // How a colour JPEG is coded by colourJpeg().
 struct ColourJpegCoding {
@@ -23,38 +58,21 @@ struct ColourJpegCoding {
 // A colour JPEG of `image` in the ways Qt's writer does not offer.
 inline QByteArray colourJpeg(const QImage &image, const ColourJpegCoding &coding)
 {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    info.comp_info[0].h_samp_factor = coding.lumaWidth;
-    info.comp_info[0].v_samp_factor = coding.lumaHeight;
-    info.restart_in_rows = coding.restartRows;
-    if (coding.progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    if (!coding.iccProfile.isEmpty())
-        jpeg_write_icc_profile(
-            &info, reinterpret_cast<const JOCTET *>(coding.iccProfile.constData()), unsigned(coding.iccProfile.size()));
-    while (info.next_scanline < info.image_height) {
-        auto *row = const_cast<JSAMPROW>(rgb.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return libjpegFile(
+        image.convertToFormat(QImage::Format_RGB888),
+        [&](jpeg_compress_struct &info) {
+            jpeg_set_quality(&info, 85, TRUE);
+            info.comp_info[0].h_samp_factor = coding.lumaWidth;
+            info.comp_info[0].v_samp_factor = coding.lumaHeight;
+            info.restart_in_rows = coding.restartRows;
+            if (coding.progressive)
+                jpeg_simple_progression(&info);
+        },
+        [&](jpeg_compress_struct &info) {
+            if (!coding.iccProfile.isEmpty())
+                jpeg_write_icc_profile(&info, reinterpret_cast<const JOCTET *>(coding.iccProfile.constData()),
+                    unsigned(coding.iccProfile.size()));
+        });
 }
 
 // A grey JPEG of `image` coded with the given progressive scan script, for the hostile
@@ -62,29 +80,8 @@ inline QByteArray colourJpeg(const QImage &image, const ColourJpegCoding &coding
 // the script, so whatever it writes is a legal file.
 inline QByteArray progressiveGreyJpeg(const QImage &image, const std::vector<jpeg_scan_info> &scans)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(grey.width());
-    info.image_height = JDIMENSION(grey.height());
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto *row = const_cast<JSAMPROW>(grey.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return libjpegFile(image.convertToFormat(QImage::Format_Grayscale8), [&](jpeg_compress_struct &info) {
+        info.scan_info = scans.data();
+        info.num_scans = int(scans.size());
+    });
 }

@@ -154,7 +154,7 @@ void GalleryActions::send(QWindow *window)
     if (format.kind == OutputFormat::Kind::Pdf) {
         output = BatchOutput::storedIn(
             [services = m_services] {
-                const QString folder = services.handOutFolder().path();
+                QString folder = services.handOutFolder().path();
                 if (folder.isEmpty())
                     throw WatermarkError(QStringLiteral("the hand-out folder cannot be made"));
                 return folder;
