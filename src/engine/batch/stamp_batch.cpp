@@ -41,9 +41,29 @@ struct BatchRun {
     bool stopped() const { return output.stopped && output.stopped(); }
     void waitForTurn(int index)
     {
-        const QMutexLocker lock(&turnLock);
+        QMutexLocker lock(&turnLock);
+        if (turn == index)
+            return;
+        // Waiting is no work: the worker's place in the pool goes to the next photo.
+        lock.unlock();
+        const AwayFromWorkPool away;
+        lock.relock();
         while (turn != index)
             turnChanged.wait(&turnLock);
+    }
+    // A worker back from waiting away from the pool (for the user's folder, say) may find
+    // it busier than its size: it then leaves the photos left to the others, so that no
+    // more are stamped at once than there are threads, each with its raster in memory. The
+    // last worker never leaves: it is the one that reports the end.
+    bool leavesOverbookedPool()
+    {
+        if (workPool().activeThreadCount() <= workPool().maxThreadCount())
+            return false;
+        for (int left = workersLeft.load(); left > 1;) {
+            if (workersLeft.compare_exchange_weak(left, left - 1))
+                return true;
+        }
+        return false;
     }
     void markEnded(int index)
     {
@@ -168,13 +188,15 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
             for (int index; (index = run->next.fetch_add(1)) < total;) {
                 std::optional<PhotoOutcome> outcome = stampOne(index, *run);
                 run->markEnded(index);
-                if (!outcome || run->stopped())
-                    continue;
-                const QMutexLocker lock(&run->reporting);
-                if (run->pdf && outcome->ok())
-                    run->inPdf.append(std::move(*outcome));
-                else
-                    run->onEach(std::move(*outcome));
+                if (outcome && !run->stopped()) {
+                    const QMutexLocker lock(&run->reporting);
+                    if (run->pdf && outcome->ok())
+                        run->inPdf.append(std::move(*outcome));
+                    else
+                        run->onEach(std::move(*outcome));
+                }
+                if (run->leavesOverbookedPool())
+                    return;
             }
             if (run->workersLeft.fetch_sub(1) == 1) {
                 if (run->pdf)

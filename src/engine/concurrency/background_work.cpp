@@ -2,6 +2,7 @@
 #include "engine/concurrency/background_work.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #ifdef __GLIBC__
@@ -25,6 +26,19 @@ QThreadPool &workPool()
     }();
     Q_UNUSED(endsWithTheApplication);
     return pool;
+}
+
+AwayFromWorkPool::AwayFromWorkPool()
+    : m_away(workPool().contains(QThread::currentThread()))
+{
+    if (m_away)
+        workPool().releaseThread();
+}
+
+AwayFromWorkPool::~AwayFromWorkPool()
+{
+    if (m_away)
+        workPool().reserveThread();
 }
 
 void configureAllocatorForLargeImages()

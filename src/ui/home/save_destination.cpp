@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/home/save_destination.h"
 
+#include "engine/concurrency/background_work.h"
+
 #include <QMutexLocker>
 
 void SaveDestination::choose(const std::optional<QString> &folder)
@@ -30,6 +32,8 @@ bool SaveDestination::abandoned() const
 
 std::optional<std::optional<QString>> SaveDestination::wait() const
 {
+    // The workers waiting here hold their results; others keep stamping meanwhile.
+    const AwayFromWorkPool away;
     QMutexLocker lock(&m_lock);
     while (m_state == State::Waiting)
         m_decided.wait(&m_lock);

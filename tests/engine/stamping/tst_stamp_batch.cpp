@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/batch/stamp_batch.h"
+#include "engine/concurrency/background_work.h"
 #include "engine/watermark_error.h"
 #include "pdf_reader.h"
 #include "test_images.h"
@@ -8,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -350,6 +354,64 @@ private slots:
             QCOMPARE(reported.at(0).error, QStringLiteral("the save was cancelled"));
             QCOMPARE(reported.at(2).error, QStringLiteral("the save was cancelled"));
         }
+    }
+
+    // A worker whose result waits for the user (a folder still being chosen) gives its
+    // place in the pool to the next photo, as does one waiting for its turn to deliver: on a
+    // pool of one thread, every worker stamps a photo while the first result waits. Once
+    // the wait ends, the workers beyond the pool's size leave the rest to the others, and
+    // every photo is still delivered, in list order.
+    void workersThatWaitLeaveThePoolToOthers()
+    {
+        QThreadPool &pool = workPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+        constexpr int kWorkers = 4;
+        std::atomic<int> started { 0 };
+        QList<BatchPhoto> photos;
+        for (int i = 0; i < 7; ++i) {
+            const QByteArray bytes = photo(160, 120);
+            photos << BatchPhoto { QStringLiteral("p%1.png").arg(i), [&started, bytes] {
+                                      ++started;
+                                      return FileReadResult { FileReadStatus::Ok, bytes, {} };
+                                  } };
+        }
+        QSemaphore folderChosen;
+        QStringList order; // delivered one at a time: no lock needed
+        const BatchOutput output = BatchOutput::deliveredTo(
+            [&](ReturnWrapper &&result) {
+                if (order.isEmpty()) {
+                    const AwayFromWorkPool away;
+                    folderChosen.acquire();
+                }
+                order << result.name.left(2);
+                return result.name;
+            },
+            {});
+        QSemaphore ended;
+        QList<PhotoOutcome> outcomes;
+        // A failed check must not leave the batch waiting: the pool is waited for at exit.
+        bool chosen = false;
+        const auto answer = qScopeGuard([&] {
+            if (!chosen)
+                folderChosen.release();
+            ended.acquire();
+        });
+        startStampBatch(
+            photos, style(), output, kWorkers, [&](PhotoOutcome &&outcome) { outcomes << outcome; },
+            [&] { ended.release(); });
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), kWorkers, 20000);
+        QTest::qWait(200);
+        QCOMPARE(started.load(), kWorkers); // no photo beyond those the workers hold
+        chosen = true;
+        folderChosen.release();
+        QVERIFY(ended.tryAcquire(1, 20000));
+        ended.release(); // for the guard
+        QCOMPARE(order, (QStringList { "p0", "p1", "p2", "p3", "p4", "p5", "p6" }));
+        QCOMPARE(outcomes.size(), photos.size());
+        QVERIFY(std::ranges::all_of(outcomes, &PhotoOutcome::ok));
+        QTRY_COMPARE(pool.activeThreadCount(), 0);
     }
 
     // Results are handed over in list order, whichever photo is done first, and a
