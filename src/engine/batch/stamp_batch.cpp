@@ -24,6 +24,7 @@ struct BatchRun {
     BatchOutput output;
     std::function<void(PhotoOutcome &&)> onEach;
     std::function<void()> onEnd;
+    std::function<void(int)> onDone;
     std::atomic<int> next { 0 };
     std::atomic<int> workersLeft { 0 };
     QMutex reporting;
@@ -169,7 +170,7 @@ BatchPhoto BatchPhoto::fromBytes(const QString &name, const QByteArray &bytes)
 }
 
 void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, const BatchOutput &output, int workers,
-    std::function<void(PhotoOutcome &&)> onEach, std::function<void()> onEnd)
+    std::function<void(PhotoOutcome &&)> onEach, std::function<void()> onEnd, std::function<void(int index)> onDone)
 {
     auto run = std::make_shared<BatchRun>();
     run->photos = photos;
@@ -178,6 +179,7 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
     run->output = output;
     run->onEach = std::move(onEach);
     run->onEnd = std::move(onEnd);
+    run->onDone = std::move(onDone);
     if (output.kind == BatchOutput::Kind::Stored && output.format.kind == OutputFormat::Kind::Pdf)
         run->pdf = std::make_unique<PdfSet>(systemPaperSize());
     const auto total = int(photos.size());
@@ -190,6 +192,8 @@ void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, c
                 run->markEnded(index);
                 if (outcome && !run->stopped()) {
                     const QMutexLocker lock(&run->reporting);
+                    if (run->onDone)
+                        run->onDone(index);
                     if (run->pdf && outcome->ok())
                         run->inPdf.append(std::move(*outcome));
                     else

@@ -95,8 +95,13 @@ struct PhotoOutcome {
 // has workers. Returns at once. `onEach` gets each photo's outcome as it ends, on a worker
 // thread, one call at a time; `onEnd` runs once after the last, on the thread of the last
 // `onEach`. A style that fails StampStyle::validate() fails every photo with its reason.
+// `onDone`, when given, gets each reported photo's index as soon as the photo is done
+// with, just before its outcome is handed on, on the same worker thread: also when the
+// outcome comes later, for a photo whose page a stored PDF keeps until the document is
+// written. Progress counted from it follows the work, whatever order outcomes reach.
 void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, const BatchOutput &output, int workers,
-    std::function<void(PhotoOutcome &&)> onEach, std::function<void()> onEnd);
+    std::function<void(PhotoOutcome &&)> onEach, std::function<void()> onEnd,
+    std::function<void(int index)> onDone = {});
 
 // startStampBatch(), waiting for the end.
 void runStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, const BatchOutput &output, int workers,

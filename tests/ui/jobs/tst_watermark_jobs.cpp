@@ -608,7 +608,7 @@ private slots:
 
     // A PDF save stores one document of every photo that could be stamped, in list order,
     // named after the first, once the folder is known; a photo that cannot be stamped is
-    // left out and counted.
+    // left out and counted. The overlay counts the photos as their pages are made.
     void pdfSaveStoresOneDocumentOfThePhotos_data()
     {
         QTest::addColumn<bool>("withBrokenPhoto");
@@ -639,8 +639,10 @@ private slots:
         m_fakes->folders.holdOpen = true;
         QSignalSpy ended(&state.jobs(), &WatermarkJobs::saveEnded);
         QSignalSpy done(&state.jobs(), &WatermarkJobs::saveFinished);
+        QSignalSpy progress(&state.jobs(), &WatermarkJobs::progress);
         state.save();
-        QTest::qWait(300);
+        // Every photo is counted as its page is made, while the folder is still asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).toInt() == int(paths.size()), 20000);
         QCOMPARE(filesIn(out.path()), QStringList());
         m_fakes->folders.answerNow({ out.path(), QString() });
         QVERIFY(done.count() == 1 || done.wait(20000));
