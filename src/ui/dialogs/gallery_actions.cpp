@@ -57,9 +57,9 @@ void GalleryActions::showSet(const QList<FileWrapper> &photos, const StampStyle 
 
 QSize GalleryActions::resultSize(int index) const { return StampedDetailProvider::resultSize(m_detailSet, index); }
 
-QRect GalleryActions::detailRegion(int index, const QRectF &visible, const QSizeF &drawn) const
+QRect GalleryActions::detailRegion(const QSize &result, const QRectF &visible, const QSizeF &drawn) const
 {
-    return resultRegionShown(resultSize(index), visible, drawn);
+    return resultRegionShown(result, visible, drawn);
 }
 
 QUrl GalleryActions::detailSource(int index, const QRect &region) const

@@ -33,12 +33,12 @@ public:
     // The gallery closed: its photos are no longer held here.
     Q_INVOKABLE void forgetSet() { showSet({}, {}); }
 
-    // The saved size of photo `index`; the part of it that `visible` shows of its picture
-    // drawn at `drawn` size, in whole saved pixels (resultRegionShown()); and the URL of
-    // that part stamped as it is saved (stamped_detail_provider.h): the details of a
-    // zoomed page.
+    // The saved size of photo `index`; the part of a saved result of `result` size that
+    // `visible` shows of its picture drawn at `drawn` size, in whole saved pixels
+    // (resultRegionShown()); and the URL of that part stamped as it is saved
+    // (stamped_detail_provider.h): the details of a zoomed page.
     Q_INVOKABLE QSize resultSize(int index) const;
-    Q_INVOKABLE QRect detailRegion(int index, const QRectF &visible, const QSizeF &drawn) const;
+    Q_INVOKABLE QRect detailRegion(const QSize &result, const QRectF &visible, const QSizeF &drawn) const;
     Q_INVOKABLE QUrl detailSource(int index, const QRect &region) const;
 
     // Whether a copy or a mail is being prepared; the gallery takes no other until it ends.

@@ -54,6 +54,16 @@ QStringList failureLines(const QList<PhotoOutcome> &outcomes, const QList<FileWr
     return lines;
 }
 
+// The folder the user chose (none for the photo album), once chosen; throws when the save
+// was abandoned meanwhile.
+std::optional<QString> chosenDestination(const SaveDestination &destination)
+{
+    const auto choice = destination.wait();
+    if (!choice)
+        throw WatermarkError(QStringLiteral("the save was cancelled"));
+    return *choice;
+}
+
 // The gallery shows the stamped pixels at the size of the largest screen edge, so that
 // fitting, and a first zoom step, stay sharp without keeping full-size rasters.
 QSize previewBound()
@@ -307,19 +317,16 @@ void WatermarkJobs::save()
         run->oneDocument = true;
         output = BatchOutput::storedIn(
             [destination] {
-                const auto choice = destination->wait();
-                if (!choice || !*choice)
+                const std::optional<QString> folder = chosenDestination(*destination);
+                if (!folder)
                     throw WatermarkError(QStringLiteral("the save was cancelled"));
-                return **choice;
+                return *folder;
             },
             format, abandoned);
     } else {
         output = BatchOutput::deliveredTo(
             [services, destination](ReturnWrapper &&result) {
-                const auto choice = destination->wait();
-                if (!choice)
-                    throw WatermarkError(QStringLiteral("the save was cancelled"));
-                if (!saveToDevice(services, result, *choice))
+                if (!saveToDevice(services, result, chosenDestination(*destination)))
                     throw WatermarkError(QStringLiteral("the photo album did not take it"));
                 return result.name;
             },

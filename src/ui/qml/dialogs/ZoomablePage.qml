@@ -93,7 +93,7 @@ Flickable {
         function request() {
             if (!page.beyondPreview || !page.shown)
                 return;
-            const wanted = page.actions.detailRegion(page.index,
+            const wanted = page.actions.detailRegion(page.resultSize,
                                                      Qt.rect(page.contentX - image.x, page.contentY - image.y,
                                                              page.width, page.height),
                                                      Qt.size(image.width, image.height));
