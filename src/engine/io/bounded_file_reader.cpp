@@ -30,14 +30,15 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
+QString megabytesToOneDecimal(qint64 bytes) { return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1); }
 
 FileReadResult failure(FileReadStatus status, const QString &error) { return { status, {}, error }; }
 
 FileReadResult tooLarge(qint64 size, qint64 maxBytes)
 {
     return failure(FileReadStatus::TooLarge,
-        QStringLiteral("File too large: %1 MB (at most %2 MB are read)").arg(megabytes(size), megabytes(maxBytes)));
+        QStringLiteral("File too large: %1 MB (at most %2 MB are read)")
+            .arg(megabytesToOneDecimal(size), megabytesToOneDecimal(maxBytes)));
 }
 
 // Regular and within the cap, or why not.
@@ -104,14 +105,14 @@ FileReadResult readRest(int fd, const struct stat &info, QByteArray prefix, qint
     qint64 filled = bytes.size();
     if (!resize(bytes, qMax(qint64(info.st_size), filled) + 1))
         return failure(FileReadStatus::OutOfMemory,
-            QStringLiteral("Not enough memory to read %1 MB").arg(megabytes(info.st_size)));
+            QStringLiteral("Not enough memory to read %1 MB").arg(megabytesToOneDecimal(info.st_size)));
     for (;;) {
         if (filled == bytes.size()) {
             if (filled > maxBytes)
                 return tooLarge(filled, maxBytes);
             if (!resize(bytes, qMin(filled * 2, maxBytes + 1)))
                 return failure(FileReadStatus::OutOfMemory,
-                    QStringLiteral("Not enough memory to read %1 MB").arg(megabytes(filled)));
+                    QStringLiteral("Not enough memory to read %1 MB").arg(megabytesToOneDecimal(filled)));
         }
         const ssize_t count = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (count < 0) {

@@ -5,6 +5,7 @@
 #include "engine/concurrency/work_cancellation.h"
 #include "engine/decode/display_image.h"
 #include "engine/decode/image_loader.h"
+#include "engine/decode/rgb_colour_space.h"
 #include "engine/stamp/watermark_line.h"
 #include "engine/watermark_error.h"
 
@@ -28,9 +29,11 @@ constexpr int kCanvasDotsPerMeter = 3780; // 96 dpi
 constexpr double kAntialiasSpread = 2.0;
 
 // The photo's pixels in a format QPainter blends into directly, keeping transparency
-// when the photo has it and colour even when the photo is grey.
+// when the photo has it and colour even when the photo is grey, in a colour space an RGB
+// result can carry.
 QImage canvasFrom(QImage image)
 {
+    fitColourSpaceToRgb(image);
     const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     if (image.format() != format)
         image.convertTo(format);
