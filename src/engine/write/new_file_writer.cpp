@@ -57,10 +57,13 @@ void step()
 
 QByteArray encoded(const QString &path) { return QFile::encodeName(path); }
 
+// Linux refuses only '/' and NUL in a name: a backslash, a colon or a leading dash is an
+// ordinary character of a source's name ("scan\2024.jpg") and stays in its result's.
+// Where a file system refuses more (vfat), creating the file says so.
 bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
 }
 
 int maxNameBytes(const QString &directory)

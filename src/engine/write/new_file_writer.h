@@ -30,7 +30,7 @@ struct NewFileResult {
 // gone, are removed by the next save into that folder. A failed write leaves no file
 // behind and says why ("No space left on device").
 // Safe when several threads or processes write the same name at the same time: each gets
-// its own file. `name` must be a plain file name, without directories.
+// its own file. `name` must be a plain file name: any characters but '/' and NUL, not "." or "..".
 NewFileResult writeNewFile(const QString &directory, const QString &name, const QByteArray &bytes);
 
 // For tests only: which of the ways above may be used, and a call at every step of a save

@@ -376,6 +376,32 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // A name keeps every character Linux allows in one, whatever other systems make of
+    // it: only '/' and NUL are refused (see refuses()).
+    void keepsEveryCharacterLinuxAllows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("backslash") << QStringLiteral("scan\\2024.jpg");
+        QTest::newRow("colon") << QStringLiteral("10:30 passport.jpg");
+        QTest::newRow("leading dash") << QStringLiteral("-rf.jpg");
+        QTest::newRow("quotes") << QStringLiteral("\"id\" 'card'.jpg");
+        QTest::newRow("characters Windows refuses") << QStringLiteral("a*b?c|d<e>.png");
+        QTest::newRow("leading and trailing spaces") << QStringLiteral(" card .png");
+        QTest::newRow("tab and newline") << QStringLiteral("a\tb\nc.png");
+        QTest::newRow("unicode") << QStringLiteral("carta d'identità 身份证 🪪.jpg");
+        QTest::newRow("dots only beyond two") << QStringLiteral("...");
+    }
+    void keepsEveryCharacterLinuxAllows()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const NewFileResult result = writeNewFile(dir.path(), name, "bytes");
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.path, QDir(dir.path()).filePath(name));
+        QCOMPARE(visibleNames(dir.path()) + hiddenNames(dir.path()), QStringList { name });
+        QCOMPARE(contentOf(result.path), QByteArray("bytes"));
+    }
+
     void refuses_data()
     {
         QTest::addColumn<QString>("folder");
@@ -393,6 +419,11 @@ private slots:
         QTest::newRow("dot-dot") << ""
                                  << ".."
                                  << "Not a plain file name";
+        QTest::newRow("slash") << ""
+                               << "scan/2024.jpg"
+                               << "Not a plain file name";
+        QTest::newRow("NUL") << "" << QStringLiteral("scan") + QChar(u'\0') + QStringLiteral(".jpg")
+                             << "Not a plain file name";
     }
     // A refused or failed write leaves the folder as it was.
     void refuses()

@@ -2,6 +2,7 @@
 #include "engine/batch/stamp_batch.h"
 #include "engine/concurrency/background_work.h"
 #include "engine/watermark_error.h"
+#include "engine/write/file_name_parts.h"
 #include "pdf_reader.h"
 #include "test_images.h"
 
@@ -316,6 +317,42 @@ private slots:
         for (const PdfReader::Page &page : read.pages)
             got << (page.images.size() == 1 ? page.images.first().pixels : QSize());
         QCOMPARE(got, pages);
+    }
+
+    // A source's name may hold any character Linux allows: its result, and a PDF named
+    // after it, keep them and are stored with the other photos.
+    void storesResultsNamedAfterAnyLinuxName_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        const QString names[] = { QStringLiteral("scan\\2024.jpg"), QStringLiteral("10:30 id.png"),
+            QStringLiteral("-card.png"), QStringLiteral("\"carta\" d'identità.png") };
+        for (const QString &name : names) {
+            QTest::addRow("PNG: %s", qPrintable(name)) << int(OutputFormat::Kind::Png) << name;
+            QTest::addRow("PDF: %s", qPrintable(name)) << int(OutputFormat::Kind::Pdf) << name;
+        }
+    }
+    void storesResultsNamedAfterAnyLinuxName()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QTemporaryDir folder;
+        const QList<BatchPhoto> list { BatchPhoto::fromBytes(name, photo(60, 40)),
+            BatchPhoto::fromBytes(QStringLiteral("second.png"), photo(40, 60)) };
+        const QList<PhotoOutcome> outcomes
+            = run(list, style(), BatchOutput::storedIn(folder.path(), { OutputFormat::Kind(kind), 80, 0 }));
+        for (const PhotoOutcome &outcome : outcomes)
+            QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        const QString stem = splitFileName(name).stem + QLatin1Char('_');
+        const QString stored = QFileInfo(outcomes.first().storedPath).fileName();
+        QVERIFY2(stored.startsWith(stem), qPrintable(stored));
+        QVERIFY(QFileInfo(outcomes.first().storedPath).isFile());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), kind == int(OutputFormat::Kind::Pdf) ? 1 : 2);
+        if (kind == int(OutputFormat::Kind::Pdf)) {
+            QFile file(outcomes.first().storedPath);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(PdfReader::read(file.readAll()).pages.size(), 2);
+        }
     }
 
     // When the folder asked for is not there, the document's pages fail with the reason, a
