@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "base/runtime/app_manager.h"
-#include "cli/argument_bytes.h"
+#include "base/utils/argument_bytes.h"
 #include "cli/stamp_options.h"
 #include "cli/stamp_runner.h"
 #include "cli/terminal_text.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/stamp_runner.h"
 
-#include "cli/argument_bytes.h"
+#include "base/utils/argument_bytes.h"
 #include "engine/batch/stamp_batch.h"
 #include "engine/concurrency/background_work.h"
 #include "engine/io/bounded_file_reader.h"

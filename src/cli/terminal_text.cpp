@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/terminal_text.h"
 
-#include "cli/argument_bytes.h"
+#include "base/utils/argument_bytes.h"
 
 namespace {
 // Characters that reorder the text around them when displayed.

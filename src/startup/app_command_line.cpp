@@ -2,25 +2,33 @@
 #include "startup/app_command_line.h"
 
 #include "base/runtime/app_manager.h"
+#include "base/utils/argument_bytes.h"
+#include "base/utils/local_file_url.h"
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/decode/heif_decoder.h"
+#include "engine/io/unique_fd.h"
 #include "texts/command_line_help.h"
 #include "ui/home/home_page_state.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/watermark_jobs.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr auto kProgram = "quillmar";
@@ -32,8 +40,13 @@ AppCommandLine usageError(const QString &message) { return { AppCommandLine::Act
 QString absolutePathOf(const QString &argument)
 {
     const QUrl url(argument);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
-    return QFileInfo(path).absoluteFilePath();
+    const QString path = url.isLocalFile() ? localFilePath(url) : argument;
+    // Made absolute as text: QFileInfo passes a relative path through UTF-8, which loses
+    // the bytes of a name that is not.
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    const std::unique_ptr<char, decltype(&std::free)> current(::get_current_dir_name(), &std::free);
+    return QDir::cleanPath((current ? decodeArgument(current.get()) : QDir::currentPath()) + QLatin1Char('/') + path);
 }
 
 void printLine(FILE *stream, const QString &line)
@@ -43,24 +56,29 @@ void printLine(FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-// Enough of a file to tell its format: Qt has no reader to ask for HEIF.
-QByteArray fileHeader(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
-}
+// Enough of a file to tell its format.
+constexpr qint64 kHeaderBytes = 64;
 
-// Only the header is read: the whole file is read once, by the same reader as a pick.
+// Only the header is read: the whole file is read once, by the same reader as a pick. The
+// file is found by its path's bytes, which Qt's own file classes would turn into UTF-8.
 std::optional<FileRefusal> whyNotAPhoto(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    const QByteArray bytes = encodeArgument(path);
+    struct stat info { };
+    if (::stat(bytes.constData(), &info) != 0)
         return FileRefusal::Missing;
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         return FileRefusal::NotRegular;
-    if (!info.isReadable())
+    const UniqueFd fd(::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    QByteArray header(kHeaderBytes, '\0');
+    const ssize_t read = fd.valid() ? ::read(fd.get(), header.data(), size_t(header.size())) : -1;
+    if (read < 0)
         return FileRefusal::NotReadable;
-    if (!QImageReader(path).canRead() && !isHeif(fileHeader(path)))
+    header.truncate(read);
+    QBuffer buffer(&header);
+    buffer.open(QIODevice::ReadOnly);
+    // Qt has no reader to ask for HEIF.
+    if (!QImageReader(&buffer).canRead() && !isHeif(header))
         return FileRefusal::NotImage;
     return std::nullopt;
 }
@@ -93,13 +111,7 @@ AppCommandLine parseAppCommandLine(const QStringList &arguments, const CommandLi
     return run;
 }
 
-QStringList argumentsOf(int argc, char **argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
+QStringList argumentsOf(int argc, char **argv) { return decodeArguments(argc, argv); }
 
 int answerWithoutWindow(const AppCommandLine &commandLine, const CommandLineTexts &texts)
 {
@@ -133,7 +145,7 @@ CommandLineFiles sortCommandLineFiles(const QStringList &files, int room)
         else if (sorted.photos.size() >= room)
             sorted.refused.append({ path, FileRefusal::NoRoom });
         else
-            sorted.photos << QUrl::fromLocalFile(path);
+            sorted.photos << localFileUrl(path);
     }
     return sorted;
 }

@@ -24,7 +24,8 @@ struct AppCommandLine {
 // and --version answer without a display and before any store is opened.
 AppCommandLine parseAppCommandLine(const QStringList &arguments, const CommandLineTexts &texts);
 
-// The arguments as the process received them, decoded like Qt decodes them.
+// The arguments as the process received them, their bytes kept (argument_bytes.h): a
+// file's path opens by them, UTF-8 or not.
 QStringList argumentsOf(int argc, char **argv);
 
 // Prints the help text, the version line or the usage error and gives the exit status

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "startup/single_instance.h"
 
+#include "base/utils/local_file_url.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QUrl>
@@ -71,7 +73,7 @@ SingleInstance::Role SingleInstance::claim(const QStringList &files, int timeout
     } else {
         QStringList uris;
         for (const QString &file : files)
-            uris << QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+            uris << localFileUrl(file).toString(QUrl::FullyEncoded);
         call = QDBusMessage::createMethodCall(m_appId, path, kInterface, QStringLiteral("Open"));
         call << uris << platformDataOfThisStart();
     }
@@ -85,11 +87,12 @@ void SingleInstance::Activate(const QVariantMap &) { emit activationRequested();
 void SingleInstance::Open(const QStringList &uris, const QVariantMap &)
 {
     // An address that is no local file is passed on as written, so that it is reported
-    // like any other file that cannot be opened instead of vanishing.
+    // like any other file that cannot be opened instead of vanishing. A local file's path
+    // keeps the bytes its address encodes, UTF-8 or not.
     QStringList files;
     for (const QString &uri : uris) {
         const QUrl url(uri);
-        files << (url.isLocalFile() ? url.toLocalFile() : uri);
+        files << (url.isLocalFile() ? localFilePath(url) : uri);
     }
     if (!files.isEmpty())
         emit filesReceived(files);

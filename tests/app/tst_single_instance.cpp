@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
+#include "base/utils/argument_bytes.h"
+#include "engine/io/bounded_file_reader.h"
 #include "private_bus.h"
 #include "startup/single_instance.h"
 
+#include <QBuffer>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QString kAppId = QStringLiteral("io.github.quillmar.Quillmar");
@@ -25,8 +33,9 @@ private:
 
     QDBusConnection connect() { return m_bus.connect(); }
 
-    // The real app, started with `arguments` in m_dir on the private bus.
-    QProcess *startApp(const QStringList &arguments)
+    // The real app (or `program` starting it), started with `arguments` in m_dir on the
+    // private bus.
+    QProcess *startApp(const QStringList &arguments, const QString &program = QStringLiteral(QUILLMAR_APP_BINARY))
     {
         auto *app = new QProcess(this);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -36,7 +45,7 @@ private:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));
         app->setProcessEnvironment(environment);
         app->setWorkingDirectory(m_dir.path());
-        app->start(QStringLiteral(QUILLMAR_APP_BINARY), arguments);
+        app->start(program, arguments);
         return app;
     }
 
@@ -111,10 +120,53 @@ private slots:
     {
         SingleInstance first(connect(), kAppId);
         QSignalSpy files(&first, &SingleInstance::filesReceived);
-        first.Open({ QStringLiteral("file:///tmp/a%20b.png"), QStringLiteral("https://example.org/c.png") }, {});
+        first.Open({ QStringLiteral("file:///tmp/a%20b.png"), QStringLiteral("https://example.org/c.png"),
+                       QStringLiteral("file:///tmp/caf%E9-%FF.png") },
+            {});
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.constFirst().constFirst().toStringList(),
-            QStringList({ QStringLiteral("/tmp/a b.png"), QStringLiteral("https://example.org/c.png") }));
+            QStringList({ QStringLiteral("/tmp/a b.png"), QStringLiteral("https://example.org/c.png"),
+                decodeArgument("/tmp/caf\xe9-\xff.png") }));
+    }
+
+    // A name that is not UTF-8 (from an old camera or a Windows share) reaches the first
+    // window as a path that opens that very file.
+    void aNameThatIsNotUtf8ArrivesOpenable()
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + "/caf\xe9-\xff.png";
+        QByteArray content;
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        QImage photo(4, 3, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(&buffer, "PNG"));
+        const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        const ssize_t written = ::write(fd, content.constData(), size_t(content.size()));
+        ::close(fd);
+        QCOMPARE(written, ssize_t(content.size()));
+
+        SingleInstance first(connect(), kAppId);
+        QCOMPARE(first.claim({}), SingleInstance::Role::Primary);
+        QSignalSpy files(&first, &SingleInstance::filesReceived);
+        // Through a shell, so that the name reaches the app as its bytes: QProcess would
+        // pass it as UTF-8.
+        QProcess *second
+            = startApp({ QStringLiteral("-c"), QStringLiteral(R"sh(exec "$0" "$(printf 'caf\351-\377.png')")sh"),
+                           QStringLiteral(QUILLMAR_APP_BINARY) },
+                QStringLiteral("/bin/sh"));
+        QSignalSpy finished(second, &QProcess::finished);
+        const bool ended = finished.wait(20000);
+        stop(second);
+        QVERIFY2(ended, "the second start opened a window of its own");
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(files.size(), 1);
+        const QStringList received = files.constFirst().constFirst().toStringList();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(encodeArgument(received.constFirst()), path);
+        const FileReadResult read = readPhotoFile(received.constFirst());
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.bytes, content);
     }
 
     void theNameIsFreeAgainOnceTheFirstEnds()

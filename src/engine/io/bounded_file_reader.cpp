@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/io/bounded_file_reader.h"
 
+#include "base/utils/argument_bytes.h"
 #include "base/utils/system_error.h"
 #include "engine/io/unique_fd.h"
 #include "engine/memory/memory_budget.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -77,7 +76,7 @@ FileReadResult openRegular(const QString &path, qint64 maxBytes, UniqueFd &fd, s
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer. A regular file
     // ignores the flag.
-    fd = UniqueFd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    fd = UniqueFd(::open(encodeArgument(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid())
         return openFailure(errno);
     if (::fstat(fd.get(), &info) != 0)
@@ -180,7 +179,7 @@ FileReadResult readPhotoFile(const QString &path)
 FileReadResult checkBoundedFile(const QString &path, qint64 maxBytes)
 {
     struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(encodeArgument(path).constData(), &info) != 0)
         return openFailure(errno);
     return checkStat(info, maxBytes);
 }

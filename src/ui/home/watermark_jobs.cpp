@@ -2,6 +2,7 @@
 #include "ui/home/watermark_jobs.h"
 
 #include "base/logger/logger.h"
+#include "base/utils/local_file_url.h"
 #include "core/crash/privacy_scrubber.h"
 #include "core/runtime/error_reporting.h"
 #include "engine/batch/stamp_batch.h"
@@ -161,7 +162,7 @@ void WatermarkJobs::addFiles(const QList<QUrl> &urls)
             break;
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
+        const QString path = localFilePath(url);
         files << PickedFile { path, QFileInfo(path).fileName() };
     }
     appendFiles(files);

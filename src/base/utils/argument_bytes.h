@@ -6,9 +6,10 @@
 #include <QStringList>
 
 // File names on Linux are bytes, not always UTF-8 ("photo\xff.jpg" from an old camera or a
-// Windows share). Arguments are decoded as UTF-8 with every byte that is not part of a
-// valid sequence kept as a lone surrogate U+DC80..U+DCFF, so that the exact bytes can be
-// had back; valid text decodes as usual.
+// Windows share). Arguments, and the paths of the files they name, are decoded as UTF-8
+// with every byte that is not part of a valid sequence kept as a lone surrogate
+// U+DC80..U+DCFF, so that the exact bytes can be had back (encodeArgument(), the bytes to
+// open such a path by); valid text decodes as usual.
 QString decodeArgument(const QByteArray &bytes);
 QStringList decodeArguments(int argc, const char *const *argv);
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/argument_bytes.h"
+#include "base/utils/argument_bytes.h"
 
 namespace {
 constexpr char16_t kEscapeBase = 0xDC00;
