@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "base/runtime/app_manager.h"
+#include "base/utils/argument_bytes.h"
+#include "base/utils/local_file_url.h"
 #include "core/runtime/error_reporting.h"
 #include "startup/app_command_line.h"
 #include "test_harness.h"
@@ -8,6 +10,9 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 // quillmar [--help] [--version] [FILE...]: answers that need no window, and files that
 // arrive on the command line as if picked.
@@ -76,6 +81,12 @@ private slots:
             "sub/c.gif" } << run << QString() << QStringList { here + "/b.png", "/tmp/a.jpg", here + "/sub/c.gif" };
         QTest::newRow("file URL from a launcher") << QStringList { "file:///tmp/with%20space.png" } << run << QString()
                                                   << QStringList { "/tmp/with space.png" };
+        // Bytes that are not UTF-8 stay in the path, to open the file by.
+        QTest::newRow("name that is not UTF-8") << QStringList { decodeArgument("caf\xe9.png") } << run << QString()
+                                                << QStringList { here + decodeArgument("/caf\xe9.png") };
+        QTest::newRow("file URL of a name that is not UTF-8")
+            << QStringList { "file:///tmp/caf%E9-%FF.png" } << run << QString()
+            << QStringList { decodeArgument("/tmp/caf\xe9-\xff.png") };
         QTest::newRow("after --, a name that looks like an option")
             << QStringList { "--", "--version" } << run << QString() << QStringList { here + "/--version" };
         QTest::newRow("--help") << QStringList { "--help" } << int(AppCommandLine::Action::Help)
@@ -239,6 +250,9 @@ private slots:
                                                 << QStringList { "notes.txt: not an image this app can open" };
         QTest::newRow("truncated HEIC is still offered, as a damaged JPEG is")
             << QStringList { "truncated.heic" } << 9 << QStringList { "truncated.heic" } << QStringList {};
+        QTest::newRow("name that is not UTF-8, found by its bytes")
+            << QStringList { decodeArgument("caf\xe9-\xff.jpg") } << 9
+            << QStringList { decodeArgument("caf\xe9-\xff.jpg") } << QStringList {};
         QTest::newRow("beyond the room left")
             << QStringList { "a.jpg", "notes.txt", "b.png", "c.bmp" } << 2 << QStringList { "a.jpg", "b.png" }
             << QStringList { "notes.txt: not an image this app can open",
@@ -267,6 +281,16 @@ private slots:
             fixtures.filePath(QStringLiteral("sideways_rot90.avif")), m_dir.filePath(QStringLiteral("phone.avif")));
         QFile::copy(
             fixtures.filePath(QStringLiteral("truncated.heic")), m_dir.filePath(QStringLiteral("truncated.heic")));
+        // Qt's file classes would write the name as UTF-8.
+        QFile red(m_dir.filePath(QStringLiteral("a.jpg")));
+        QVERIFY(red.open(QIODevice::ReadOnly));
+        const QByteArray redPhoto = red.readAll();
+        const int fd = ::open(encodeArgument(m_dir.filePath(decodeArgument("caf\xe9-\xff.jpg"))).constData(),
+            O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        const ssize_t written = ::write(fd, redPhoto.constData(), size_t(redPhoto.size()));
+        ::close(fd);
+        QCOMPARE(written, ssize_t(redPhoto.size()));
 
         QStringList paths;
         for (const QString &name : names)
@@ -278,7 +302,7 @@ private slots:
             photoPaths << m_dir.filePath(name);
         QStringList sortedPaths;
         for (const QUrl &url : sorted.photos)
-            sortedPaths << url.toLocalFile();
+            sortedPaths << localFilePath(url);
         QCOMPARE(sortedPaths, photoPaths);
         QStringList refusalLines;
         for (const QString &refusal : refusals)
