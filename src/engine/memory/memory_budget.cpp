@@ -102,7 +102,7 @@ void readCgroup(const QString &procRoot, const QString &cgroupRoot, MemoryLimits
     }
 }
 
-QString megabytes(qint64 bytes) { return QString::number((bytes + kMebibyte - 1) / kMebibyte); }
+QString megabytesRoundedUp(qint64 bytes) { return QString::number((bytes + kMebibyte - 1) / kMebibyte); }
 } // namespace
 
 MemoryLimits readMemoryLimits(const QString &procRoot, const QString &cgroupRoot)
@@ -130,7 +130,7 @@ qint64 memoryBudgetFor(const MemoryLimits &limits)
 
 QString notEnoughMemoryMessage(qint64 bytesNeeded)
 {
-    return QStringLiteral("Not enough memory for this photo (%1 MB needed)").arg(megabytes(bytesNeeded));
+    return QStringLiteral("Not enough memory for this photo (%1 MB needed)").arg(megabytesRoundedUp(bytesNeeded));
 }
 
 bool canAllocate(qint64 bytes)
@@ -188,7 +188,7 @@ MemoryReservation MemoryBudget::reserve(qint64 bytes, const QString &what)
     if (bytes > m_capacity) {
         throw WatermarkError(notEnoughMemoryMessage(bytes)
             + QStringLiteral(": %1 needs about %2 MB of memory; at most %3 MB are set aside for images here")
-                  .arg(what, megabytes(bytes), megabytes(m_capacity)));
+                  .arg(what, megabytesRoundedUp(bytes), megabytesRoundedUp(m_capacity)));
     }
     m_reserved += bytes;
     return MemoryReservation(this, bytes);
