@@ -67,7 +67,7 @@ qint64 reclaimableFileCache(const QString &statPath, bool unified)
     const QByteArrayList names = unified ? QByteArrayList { "inactive_file", "active_file" }
                                          : QByteArrayList { "total_inactive_file", "total_active_file" };
     // A few dozen lines today; room for the kernel to add many more.
-    constexpr qint64 kStatFileBytes = 64 * 1024;
+    constexpr qint64 kStatFileBytes = 64 * kKibibyte;
     qint64 cache = 0;
     for (const QByteArray &line : readSmallFile(statPath, kStatFileBytes).split('\n')) {
         const qsizetype space = line.indexOf(' ');
