@@ -3,6 +3,7 @@
 
 #include "engine/decode/heif_decoder.h"
 #include "engine/decode/image_loader.h"
+#include "engine/decode/png_text_chunks.h"
 #include "engine/watermark_error.h"
 
 #include <QBuffer>
@@ -14,7 +15,7 @@ QSize uprightImageSize(const QByteArray &bytes)
     if (isHeif(bytes))
         return heifUprightSize(bytes);
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(withoutPngTextChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize stored = reader.size();
@@ -67,7 +68,7 @@ QRect storedRect(const QRect &upright, const QSize &stored, QImageIOHandler::Tra
 QImage decodeCheckedRegion(const QByteArray &bytes, const QRect &uprightRegion)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(withoutPngTextChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     // Formats that only the engine's own loader reads take the whole-photo path.

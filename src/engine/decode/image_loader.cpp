@@ -5,6 +5,7 @@
 #include "engine/concurrency/work_cancellation.h"
 #include "engine/decode/heif_decoder.h"
 #include "engine/decode/jpeg_data_check.h"
+#include "engine/decode/png_text_chunks.h"
 #include "engine/decode/structural_damage.h"
 #include "engine/memory/large_buffer.h"
 #include "engine/watermark_error.h"
@@ -240,8 +241,9 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, con
     }
     raiseAllocationLimit();
 
+    const QByteArray readerInput = withoutPngTextChunks(bytes);
     CancellableBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(readerInput);
     buffer.open(QIODevice::ReadOnly);
 
     QImageReader reader(&buffer);
@@ -280,10 +282,12 @@ LoadedImage loadImageForWork(const QByteArray &bytes, int workBytesPerPixel, con
     const QSize decoderRaster = jpeg && decoded != stored ? jpegReducedSize(stored, decoded) : declared;
     const qint64 progressive
         = jpeg && isProgressiveJpeg(bytes) ? kProgressiveJpegBytesPerPixel * pixelCount(declared) : 0;
-    // The file's bytes are held while it is decoded: they count too.
+    // The file's bytes are held while it is decoded, and the reader's copy of them without
+    // their text: they count too.
+    const qint64 heldBytes = bytes.size() + (readerInput.constData() == bytes.constData() ? 0 : readerInput.size());
     loaded.reservation
         = MemoryBudget::global().reserve(pixelCount(decoderRaster) * decodingBytesPerPixel(reader.imageFormat())
-                + progressive + pixelCount(fitted) * workBytesPerPixel + bytes.size(),
+                + progressive + pixelCount(fitted) * workBytesPerPixel + heldBytes,
             QStringLiteral("An image of %1 x %2 pixels").arg(declared.width()).arg(declared.height()));
     throwIfCancelled();
 

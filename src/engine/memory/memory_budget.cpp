@@ -38,23 +38,50 @@ qint64 softLimit(int resource)
     return qint64(qMin<rlim_t>(limit.rlim_cur, rlim_t(std::numeric_limits<qint64>::max())));
 }
 
-QByteArray readSmallFile(const QString &path)
+QByteArray readSmallFile(const QString &path, qint64 maxBytes = 4096)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return file.read(4096);
+    return file.read(maxBytes);
 }
 
-// A byte count from a cgroup file; 0 for "max", the v1 "unlimited" figure (a page
+// A byte count as a cgroup file writes it; 0 for "max", the v1 "unlimited" figure (a page
 // short of 2^63) and anything unreadable.
-qint64 cgroupNumber(const QString &path)
+qint64 cgroupNumber(const QByteArray &text)
 {
     bool ok = false;
-    const qint64 value = readSmallFile(path).trimmed().toLongLong(&ok);
+    const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok || value <= 0 || value >= (qint64(1) << 62))
         return 0;
     return value;
+}
+
+qint64 cgroupFileNumber(const QString &path) { return cgroupNumber(readSmallFile(path)); }
+
+// The file cache a cgroup holds, from its memory.stat: the kernel drops it (writing back
+// what is dirty) before it refuses the group memory, so a group whose files were read a
+// lot is not full. v1 names the figures of the whole subtree "total_".
+qint64 reclaimableFileCache(const QString &statPath, bool unified)
+{
+    const QByteArrayList names = unified ? QByteArrayList { "inactive_file", "active_file" }
+                                         : QByteArrayList { "total_inactive_file", "total_active_file" };
+    // A few dozen lines today; room for the kernel to add many more.
+    constexpr qint64 kStatFileBytes = 64 * kKibibyte;
+    qint64 cache = 0;
+    for (const QByteArray &line : readSmallFile(statPath, kStatFileBytes).split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && names.contains(line.left(space)))
+            cache += cgroupNumber(line.mid(space + 1));
+    }
+    return cache;
+}
+
+// What a cgroup leaves for more memory: its limit less what it holds that cannot be
+// reclaimed.
+qint64 cgroupLeft(qint64 limit, qint64 inUse, qint64 reclaimable)
+{
+    return limit - qMax<qint64>(0, inUse - reclaimable);
 }
 
 // The address space this process maps now: the first figure of statm, in pages.
@@ -88,12 +115,17 @@ void readCgroup(const QString &procRoot, const QString &cgroupRoot, MemoryLimits
         QString path = QString::fromUtf8(fields.mid(2).join(':')).trimmed();
         for (;;) {
             const QString directory = mount + (path == QLatin1String("/") ? QString() : path);
-            const qint64 limit = cgroupNumber(directory + limitFile);
-            if (limit > 0
-                && (limits.cgroup == 0
-                    || limit - cgroupNumber(directory + usageFile) < limits.cgroup - limits.cgroupInUse)) {
-                limits.cgroup = limit;
-                limits.cgroupInUse = cgroupNumber(directory + usageFile);
+            const qint64 limit = cgroupFileNumber(directory + limitFile);
+            if (limit > 0) {
+                const qint64 inUse = cgroupFileNumber(directory + usageFile);
+                const qint64 reclaimable = reclaimableFileCache(directory + QStringLiteral("/memory.stat"), unified);
+                if (limits.cgroup == 0
+                    || cgroupLeft(limit, inUse, reclaimable)
+                        < cgroupLeft(limits.cgroup, limits.cgroupInUse, limits.cgroupReclaimable)) {
+                    limits.cgroup = limit;
+                    limits.cgroupInUse = inUse;
+                    limits.cgroupReclaimable = reclaimable;
+                }
             }
             if (path.isEmpty() || path == QLatin1String("/"))
                 break;
@@ -102,7 +134,7 @@ void readCgroup(const QString &procRoot, const QString &cgroupRoot, MemoryLimits
     }
 }
 
-QString megabytes(qint64 bytes) { return QString::number((bytes + kMebibyte - 1) / kMebibyte); }
+QString megabytesRoundedUp(qint64 bytes) { return QString::number((bytes + kMebibyte - 1) / kMebibyte); }
 } // namespace
 
 MemoryLimits readMemoryLimits(const QString &procRoot, const QString &cgroupRoot)
@@ -124,13 +156,13 @@ qint64 memoryBudgetFor(const MemoryLimits &limits)
             left = qMin(left, limit - limits.inUse);
     }
     if (limits.cgroup > 0)
-        left = qMin(left, limits.cgroup - limits.cgroupInUse);
+        left = qMin(left, cgroupLeft(limits.cgroup, limits.cgroupInUse, limits.cgroupReclaimable));
     return qMax(left / 2, kMinimumBudget);
 }
 
 QString notEnoughMemoryMessage(qint64 bytesNeeded)
 {
-    return QStringLiteral("Not enough memory for this photo (%1 MB needed)").arg(megabytes(bytesNeeded));
+    return QStringLiteral("Not enough memory for this photo (%1 MB needed)").arg(megabytesRoundedUp(bytesNeeded));
 }
 
 bool canAllocate(qint64 bytes)
@@ -188,7 +220,7 @@ MemoryReservation MemoryBudget::reserve(qint64 bytes, const QString &what)
     if (bytes > m_capacity) {
         throw WatermarkError(notEnoughMemoryMessage(bytes)
             + QStringLiteral(": %1 needs about %2 MB of memory; at most %3 MB are set aside for images here")
-                  .arg(what, megabytes(bytes), megabytes(m_capacity)));
+                  .arg(what, megabytesRoundedUp(bytes), megabytesRoundedUp(m_capacity)));
     }
     m_reserved += bytes;
     return MemoryReservation(this, bytes);

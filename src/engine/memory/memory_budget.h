@@ -17,6 +17,9 @@ struct MemoryLimits {
     qint64 inUse = 0; // address space this process maps already, counted against both rlimits
     qint64 cgroup = 0; // the tightest memory.max (v2) or memory.limit_in_bytes (v1) above us
     qint64 cgroupInUse = 0; // what that cgroup holds already
+    // Of that, the file cache the kernel reclaims when the cgroup reaches its limit
+    // (memory.stat's inactive_file and active_file): memory the cgroup still has to give.
+    qint64 cgroupReclaimable = 0;
 };
 
 // The limits in force for this process. `procRoot` and `cgroupRoot` are "/proc" and
@@ -24,7 +27,8 @@ struct MemoryLimits {
 MemoryLimits readMemoryLimits(
     const QString &procRoot = QStringLiteral("/proc"), const QString &cgroupRoot = QStringLiteral("/sys/fs/cgroup"));
 
-// The budget for images under `limits`: half of what is left under the tightest of them,
+// The budget for images under `limits`: half of what is left under the tightest of them
+// (under a cgroup's limit, its reclaimable file cache counting as left),
 // the other half being headroom for the system, the window, fonts, the libraries' own
 // allocations and the results being held. Never below a floor that still lets a phone
 // photo be handled, so that an unknown or odd figure does not refuse everything.

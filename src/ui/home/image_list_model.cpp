@@ -2,6 +2,7 @@
 #include "ui/home/image_list_model.h"
 
 #include "engine/decode/display_image.h"
+#include "engine/decode/png_text_chunks.h"
 #include "ui/home/picture_errors.h"
 #include "ui/home/source_images.h"
 #include "ui/home/thumbnail_provider.h"
@@ -22,7 +23,7 @@ QString unreadableReason(const QByteArray &bytes)
         return QString::fromUtf8(e.what());
     }
     QBuffer buffer;
-    buffer.setData(bytes);
+    buffer.setData(withoutPngTextChunks(bytes));
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.size();

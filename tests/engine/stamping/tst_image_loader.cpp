@@ -26,30 +26,11 @@
 #include <jpeglib.h>
 
 namespace {
+using TestImages::crc32;
 using TestImages::encode;
 using TestImages::noise;
+using TestImages::pngChunk;
 using TestImages::withOrientation;
-
-quint32 crc32(const QByteArray &data)
-{
-    quint32 crc = 0xFFFFFFFF;
-    for (char byte : data) {
-        crc ^= uchar(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char *type, const QByteArray &data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian(quint32(data.size()), chunk.data());
-    const QByteArray body = QByteArray(type) + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian(crc32(body), crc.data());
-    return chunk + body + crc;
-}
 
 // A valid PNG header announcing a huge RGBA image, with a few bytes of image data.
 QByteArray pngDeclaring(quint32 width, quint32 height)

@@ -139,6 +139,14 @@ private slots:
         QTest::newRow("limit already used up")
             << MemoryLimits { 16 * kGiB, 300 * kMiB, 0, 400 * kMiB, 0, 0 } << 64 * kMiB;
         QTest::newRow("nothing known") << MemoryLimits {} << 1 * kGiB;
+        QTest::newRow("cgroup holding file cache")
+            << MemoryLimits { 16 * kGiB, 0, 0, 0, 4 * kGiB, 3686 * kMiB, 3174 * kMiB } << (4096 - 512) * kMiB / 2;
+        QTest::newRow("cgroup whose cache is all it holds")
+            << MemoryLimits { 16 * kGiB, 0, 0, 0, 4 * kGiB, 3 * kGiB, 3 * kGiB } << 2 * kGiB;
+        QTest::newRow("cache figure above what the cgroup holds")
+            << MemoryLimits { 16 * kGiB, 0, 0, 0, 1 * kGiB, 100 * kMiB, 900 * kMiB } << 512 * kMiB;
+        QTest::newRow("ulimit tighter than a cgroup of file cache")
+            << MemoryLimits { 16 * kGiB, 2 * kGiB, 0, 0, 4 * kGiB, 3 * kGiB, 3 * kGiB } << 1 * kGiB;
     }
     void budgetFollowsTheTightestLimit()
     {
@@ -148,35 +156,79 @@ private slots:
     }
 
     // cgroup v2 and v1 hierarchies as the kernel shows them: the limit of our own group
-    // or of any group above it, whichever leaves less, and "max" for none.
+    // or of any group above it, whichever leaves less, and "max" for none. The file cache a
+    // group holds is reclaimable, so it counts as left.
     void readsTheCgroupLimitAboveUs_data()
     {
         QTest::addColumn<QString>("procCgroup");
         QTest::addColumn<QStringList>("files"); // path=content
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<qint64>("inUse");
-        QTest::newRow("v2, own limit") << QStringLiteral("0::/user.slice/app.scope\n")
-                                       << QStringList { QStringLiteral("cgroup.controllers=memory"),
-                                              QStringLiteral("user.slice/app.scope/memory.max=1073741824"),
-                                              QStringLiteral("user.slice/app.scope/memory.current=104857600"),
-                                              QStringLiteral("user.slice/memory.max=max") }
-                                       << 1 * kGiB << 100 * kMiB;
+        QTest::addColumn<qint64>("reclaimable");
+        const QString controllers = QStringLiteral("cgroup.controllers=memory");
+        QTest::newRow("v2, own limit, no memory.stat")
+            << QStringLiteral("0::/user.slice/app.scope\n")
+            << QStringList { controllers, QStringLiteral("user.slice/app.scope/memory.max=1073741824"),
+                   QStringLiteral("user.slice/app.scope/memory.current=104857600"),
+                   QStringLiteral("user.slice/memory.max=max") }
+            << 1 * kGiB << 100 * kMiB << qint64(0);
         QTest::newRow("v2, parent's limit")
             << QStringLiteral("0::/user.slice/app.scope\n")
-            << QStringList { QStringLiteral("cgroup.controllers=memory"),
-                   QStringLiteral("user.slice/app.scope/memory.max=max"),
+            << QStringList { controllers, QStringLiteral("user.slice/app.scope/memory.max=max"),
                    QStringLiteral("user.slice/memory.max=536870912"), QStringLiteral("user.slice/memory.current=0") }
-            << 512 * kMiB << qint64(0);
+            << 512 * kMiB << qint64(0) << qint64(0);
         QTest::newRow("v2, no limit") << QStringLiteral("0::/a\n")
-                                      << QStringList { QStringLiteral("cgroup.controllers=memory"),
-                                             QStringLiteral("a/memory.max=max") }
-                                      << qint64(0) << qint64(0);
+                                      << QStringList { controllers, QStringLiteral("a/memory.max=max"),
+                                             QStringLiteral("a/memory.stat=inactive_file 1073741824\n") }
+                                      << qint64(0) << qint64(0) << qint64(0);
+        QTest::newRow("v2, limit full of file cache")
+            << QStringLiteral("0::/box\n")
+            << QStringList { controllers, QStringLiteral("box/memory.max=4294967296"),
+                   QStringLiteral("box/memory.current=3865051136"),
+                   QStringLiteral("box/memory.stat=anon 314572800\nfile 3328180224\nkernel 25165824\n"
+                                  "inactive_anon 314572800\nactive_anon 0\ninactive_file 2254438400\n"
+                                  "active_file 1073741824\nunevictable 0\nfile_dirty 0\n") }
+            << 4 * kGiB << 3686 * kMiB << 3174 * kMiB;
+        // Without the cache the child would look fuller than its parent.
+        QTest::newRow("v2, the parent leaves less once the child's cache counts")
+            << QStringLiteral("0::/user.slice/app.scope\n")
+            << QStringList { controllers, QStringLiteral("user.slice/app.scope/memory.max=2147483648"),
+                   QStringLiteral("user.slice/app.scope/memory.current=2040109465"),
+                   QStringLiteral("user.slice/app.scope/memory.stat=inactive_file 1610612736\nactive_file 0\n"),
+                   QStringLiteral("user.slice/memory.max=3221225472"),
+                   QStringLiteral("user.slice/memory.current=2040109465") }
+            << 3 * kGiB << qint64(2040109465) << qint64(0);
+        QTest::newRow("v2, malformed memory.stat")
+            << QStringLiteral("0::/box\n")
+            << QStringList { controllers, QStringLiteral("box/memory.max=1073741824"),
+                   QStringLiteral("box/memory.current=536870912"),
+                   QStringLiteral("box/memory.stat=inactive_file lots\nactive_file -5\ninactive_filex 7\n"
+                                  "active_file\n inactive_file 9\nfile 536870912\nactive_file 1048576 extra\n"
+                                  "inactive_file 99999999999999999999\ninactive_file 2097152") }
+            << 1 * kGiB << 512 * kMiB << 2 * kMiB;
+        QTest::newRow("v2, malformed limit and use")
+            << QStringLiteral("0::/box\n")
+            << QStringList { controllers, QStringLiteral("box/memory.max=lots"),
+                   QStringLiteral("box/memory.current=536870912"),
+                   QStringLiteral("box/memory.stat=inactive_file 2097152\n") }
+            << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("v1 memory controller")
             << QStringLiteral("5:cpu:/x\n4:memory:/docker/abc\n0::/\n")
             << QStringList { QStringLiteral("memory/docker/abc/memory.limit_in_bytes=268435456"),
                    QStringLiteral("memory/docker/abc/memory.usage_in_bytes=16777216"),
                    QStringLiteral("memory/memory.limit_in_bytes=9223372036854771712") }
-            << 256 * kMiB << 16 * kMiB;
+            << 256 * kMiB << 16 * kMiB << qint64(0);
+        // v1 gives the subtree's figures as total_*; the others are the group's own.
+        QTest::newRow("v1 file cache") << QStringLiteral("4:memory:/docker/abc\n")
+                                       << QStringList { QStringLiteral(
+                                                            "memory/docker/abc/memory.limit_in_bytes=268435456"),
+                                              QStringLiteral("memory/docker/abc/memory.usage_in_bytes=201326592"),
+                                              QStringLiteral(
+                                                  "memory/docker/abc/memory.stat=cache 150994944\nrss 50331648\n"
+                                                  "inactive_file 1048576\nactive_file 1048576\n"
+                                                  "total_cache 150994944\ntotal_rss 50331648\n"
+                                                  "total_inactive_file 100663296\ntotal_active_file 50331648\n") }
+                                       << 256 * kMiB << 192 * kMiB << 144 * kMiB;
     }
     void readsTheCgroupLimitAboveUs()
     {
@@ -184,6 +236,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(qint64, limit);
         QFETCH(qint64, inUse);
+        QFETCH(qint64, reclaimable);
         QTemporaryDir root;
         writeFile(root.filePath(QStringLiteral("proc/self/cgroup")), procCgroup.toUtf8());
         for (const QString &file : files) {
@@ -194,6 +247,7 @@ private slots:
             = readMemoryLimits(root.filePath(QStringLiteral("proc")), root.filePath(QStringLiteral("cgroup")));
         QCOMPARE(limits.cgroup, limit);
         QCOMPARE(limits.cgroupInUse, inUse);
+        QCOMPARE(limits.cgroupReclaimable, reclaimable);
         QVERIFY(limits.physical > 0);
     }
 
