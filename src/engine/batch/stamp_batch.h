@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/batch/save_destination.h"
 #include "engine/encode/output_format.h"
 #include "engine/encode/stamped_encoder.h"
 #include "engine/io/bounded_file_reader.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One photo of a batch: the name its result is named after, and how to get its bytes.
@@ -35,12 +37,12 @@ struct BatchOutput {
                 // the system's paper (systemPaperSize())
     };
     // Where stored files go, asked on a worker when one is about to be written (for a PDF,
-    // once its last page is made). It may wait, for a folder the user is still choosing,
-    // and throws WatermarkError when there is none to write into.
+    // once its last page is made and the destination, if any, is decided). Throws
+    // WatermarkError when there is none to write into.
     using Folder = std::function<QString()>;
     // Takes one encoded result where it belongs, on a worker; answers where it went, and
-    // throws when it could not be taken. It may wait (for a folder the user is still
-    // choosing): the workers that wait with it hold one encoded result each, no more.
+    // throws when it could not be taken. Called only once the destination, if any, is
+    // decided.
     using Deliver = std::function<QString(ReturnWrapper &&)>;
 
     Kind kind = Kind::Delivered;
@@ -52,15 +54,19 @@ struct BatchOutput {
     // true, the batch's results are no longer wanted, and the photos not yet done are
     // dropped unreported.
     std::function<bool()> stopped;
+    // Where the user is still choosing to put the results, if anywhere: the photos are
+    // stamped meanwhile, and delivered results (a stored PDF) wait for the choice, at most
+    // one per worker, without holding a thread.
+    std::shared_ptr<SaveDestination> destination;
 
     // What saving at `longEdge` (OutputFormat::longEdge) gives, fitted within `bound`.
     static BatchOutput pictures(const QSize &bound, int longEdge = 0)
     {
-        return { Kind::Picture, bound, OutputFormat { .longEdge = longEdge }, {}, {}, {} };
+        return { Kind::Picture, bound, OutputFormat { .longEdge = longEdge }, {}, {}, {}, {} };
     }
     static BatchOutput deliveredTo(Deliver deliver, const OutputFormat &format, std::function<bool()> stopped = {})
     {
-        return { Kind::Delivered, {}, format, {}, std::move(deliver), std::move(stopped) };
+        return { Kind::Delivered, {}, format, {}, std::move(deliver), std::move(stopped), {} };
     }
     static BatchOutput storedIn(const QString &folder, const OutputFormat &format)
     {
@@ -68,7 +74,7 @@ struct BatchOutput {
     }
     static BatchOutput storedIn(Folder folder, const OutputFormat &format, std::function<bool()> stopped = {})
     {
-        return { Kind::Stored, {}, format, std::move(folder), {}, std::move(stopped) };
+        return { Kind::Stored, {}, format, std::move(folder), {}, std::move(stopped), {} };
     }
 };
 
@@ -92,13 +98,14 @@ struct PhotoOutcome {
 // Stamps every photo of the list with one style on the work pool (workPool()), `workers`
 // photos at a time, each worker taking the next photo in list order; only what the output
 // keeps of a photo outlives its turn, so a batch never holds more full rasters than it
-// has workers. Returns at once. `onEach` gets each photo's outcome as it ends, on a worker
-// thread, one call at a time; `onEnd` runs once after the last, on the thread of the last
-// `onEach`. A style that fails StampStyle::validate() fails every photo with its reason.
-// `onDone`, when given, gets each reported photo's index as soon as the photo is done
-// with, just before its outcome is handed on, on the same worker thread: also when the
-// outcome comes later, for a photo whose page a stored PDF keeps until the document is
-// written. Progress counted from it follows the work, whatever order outcomes reach.
+// has workers, and no worker ever waits: results not yet due are held, no more of them
+// than there are workers. Returns at once. `onEach` gets each photo's outcome as it ends, on
+// a worker thread, one call at a time; `onEnd` runs once after the last, on the thread of
+// the last `onEach` (on the calling thread for an empty list). A style that fails StampStyle::validate() fails every
+// photo with its reason. `onDone`, when given, gets each reported photo's index as soon as the photo is done with, just
+// before its outcome is handed on, on the same worker thread: also when the outcome comes later, for a photo whose page
+// a stored PDF keeps until the document is written. Progress counted from it follows the work, whatever order outcomes
+// reach.
 void startStampBatch(const QList<BatchPhoto> &photos, const StampStyle &style, const BatchOutput &output, int workers,
     std::function<void(PhotoOutcome &&)> onEach, std::function<void()> onEnd,
     std::function<void(int index)> onDone = {});

@@ -2,7 +2,6 @@
 #include "engine/concurrency/background_work.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QThreadPool>
 
 #ifdef __GLIBC__
@@ -26,19 +25,6 @@ QThreadPool &workPool()
     }();
     Q_UNUSED(endsWithTheApplication);
     return pool;
-}
-
-AwayFromWorkPool::AwayFromWorkPool()
-    : m_away(workPool().contains(QThread::currentThread()))
-{
-    if (m_away)
-        workPool().releaseThread();
-}
-
-AwayFromWorkPool::~AwayFromWorkPool()
-{
-    if (m_away)
-        workPool().reserveThread();
 }
 
 void configureAllocatorForLargeImages()

@@ -55,11 +55,11 @@ QStringList failureLines(const QList<PhotoOutcome> &outcomes, const QList<FileWr
     return lines;
 }
 
-// The folder the user chose (none for the photo album), once chosen; throws when the save
-// was abandoned meanwhile.
+// The folder the user chose (none for the photo album); the batch asks only once the choice
+// is made. Throws when the save was abandoned meanwhile.
 std::optional<QString> chosenDestination(const SaveDestination &destination)
 {
-    const auto choice = destination.wait();
+    const auto choice = destination.chosen();
     if (!choice)
         throw WatermarkError(QStringLiteral("the save was cancelled"));
     return *choice;
@@ -333,6 +333,7 @@ void WatermarkJobs::save()
             },
             format, abandoned);
     }
+    output.destination = destination;
     runScreenBatch(this, images, *form, output, progressReporter(),
         [this, run, keys, images](const QList<PhotoOutcome> &outcomes) {
             run->failures = failureLines(outcomes, images);

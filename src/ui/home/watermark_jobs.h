@@ -5,7 +5,7 @@
 #include "engine/batch/stamp_batch.h"
 #include "ui/dialogs/gallery_actions.h"
 #include "ui/home/job_services.h"
-#include "ui/home/save_destination.h"
+#include "engine/batch/save_destination.h"
 
 #include <QObject>
 #include <QStringList>

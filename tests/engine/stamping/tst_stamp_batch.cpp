@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/batch/save_destination.h"
 #include "engine/batch/stamp_batch.h"
 #include "engine/concurrency/background_work.h"
 #include "engine/watermark_error.h"
@@ -393,13 +394,20 @@ private slots:
         }
     }
 
-    // A worker whose result waits for the user (a folder still being chosen) gives its
-    // place in the pool to the next photo, as does one waiting for its turn to deliver: on a
-    // pool of one thread, every worker stamps a photo while the first result waits. Once
-    // the wait ends, the workers beyond the pool's size leave the rest to the others, and
-    // every photo is still delivered, in list order.
-    void workersThatWaitLeaveThePoolToOthers()
+    // While the user is still choosing where results go, a save stamps as many photos as it
+    // has workers and holds their results without holding a thread: on a pool of one thread,
+    // other work runs meanwhile. Once the folder is chosen every photo is delivered, in list
+    // order; closed instead, nothing is delivered and the batch still ends.
+    void resultsWaitForTheChoiceWithoutAThread_data()
     {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("folder chosen") << true;
+        QTest::newRow("chooser closed") << false;
+    }
+
+    void resultsWaitForTheChoiceWithoutAThread()
+    {
+        QFETCH(bool, chosen);
         QThreadPool &pool = workPool();
         const int threads = pool.maxThreadCount();
         pool.setMaxThreadCount(1);
@@ -414,40 +422,43 @@ private slots:
                                       return FileReadResult { FileReadStatus::Ok, bytes, {} };
                                   } };
         }
-        QSemaphore folderChosen;
+        auto destination = std::make_shared<SaveDestination>();
         QStringList order; // delivered one at a time: no lock needed
-        const BatchOutput output = BatchOutput::deliveredTo(
+        BatchOutput output = BatchOutput::deliveredTo(
             [&](ReturnWrapper &&result) {
-                if (order.isEmpty()) {
-                    const AwayFromWorkPool away;
-                    folderChosen.acquire();
-                }
                 order << result.name.left(2);
                 return result.name;
             },
-            {});
+            {}, [destination] { return destination->abandoned(); });
+        output.destination = destination;
         QSemaphore ended;
-        QList<PhotoOutcome> outcomes;
-        // A failed check must not leave the batch waiting: the pool is waited for at exit.
-        bool chosen = false;
-        const auto answer = qScopeGuard([&] {
-            if (!chosen)
-                folderChosen.release();
-            ended.acquire();
-        });
+        std::atomic<int> reported { 0 };
+        // A failed check must not leave the batch holding results: the pool is waited for at exit.
+        const auto answer = qScopeGuard([&] { destination->abandon(); });
         startStampBatch(
-            photos, style(), output, kWorkers, [&](PhotoOutcome &&outcome) { outcomes << outcome; },
+            photos, style(), output, kWorkers, [&](PhotoOutcome &&outcome) { reported += int(outcome.ok()); },
             [&] { ended.release(); });
         QTRY_COMPARE_WITH_TIMEOUT(started.load(), kWorkers, 20000);
-        QTest::qWait(200);
-        QCOMPARE(started.load(), kWorkers); // no photo beyond those the workers hold
-        chosen = true;
-        folderChosen.release();
+        // The held results leave the only thread free for other work.
+        QSemaphore otherWork;
+        pool.start([&otherWork] { otherWork.release(); });
+        QVERIFY(otherWork.tryAcquire(1, 20000));
+        QCOMPARE(started.load(), kWorkers); // no photo beyond those that can be held
+        QVERIFY(order.isEmpty());
+        QVERIFY(!ended.tryAcquire());
+        if (chosen)
+            destination->choose(QStringLiteral("/folder"));
+        else
+            destination->abandon();
         QVERIFY(ended.tryAcquire(1, 20000));
-        ended.release(); // for the guard
-        QCOMPARE(order, (QStringList { "p0", "p1", "p2", "p3", "p4", "p5", "p6" }));
-        QCOMPARE(outcomes.size(), photos.size());
-        QVERIFY(std::ranges::all_of(outcomes, &PhotoOutcome::ok));
+        if (chosen) {
+            QCOMPARE(order, (QStringList { "p0", "p1", "p2", "p3", "p4", "p5", "p6" }));
+            QCOMPARE(reported.load(), int(photos.size()));
+        } else {
+            QVERIFY(order.isEmpty());
+            QCOMPARE(reported.load(), 0);
+            QCOMPARE(started.load(), kWorkers); // nothing more was read
+        }
         QTRY_COMPARE(pool.activeThreadCount(), 0);
     }
 

@@ -3,13 +3,14 @@
 
 #include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 
+#include <functional>
 #include <optional>
 
 // Where one save's results go, known only once the user has picked a folder; the photos
-// are stamped meanwhile, and each worker with a result waits here for the choice. The
-// GUI thread chooses or abandons; workers wait.
+// are stamped meanwhile, and their results are held until the choice. The GUI thread
+// chooses or abandons; nobody waits for it: what is to happen then is handed in with
+// whenDecided().
 class SaveDestination {
 public:
     // The results go to `folder`; no folder for the photo album.
@@ -17,15 +18,20 @@ public:
     // The results are no longer wanted (the user closed the chooser, or the screen went).
     void abandon();
 
+    bool decided() const;
     bool abandoned() const;
-    // Waits until the choice is made: the folder chosen (none for the album), or nothing
-    // once abandoned.
-    std::optional<std::optional<QString>> wait() const;
+    // The folder chosen (none for the album); nothing while undecided or once abandoned.
+    std::optional<std::optional<QString>> chosen() const;
+    // `then` runs once the choice is made or abandoned, on the thread that decides, or at
+    // once on this one when it already is.
+    void whenDecided(std::function<void()> then);
 
 private:
+    void decide();
+
     enum class State { Waiting, Chosen, Abandoned };
     mutable QMutex m_lock;
-    mutable QWaitCondition m_decided;
     State m_state = State::Waiting;
     std::optional<QString> m_folder;
+    std::function<void()> m_then;
 };
