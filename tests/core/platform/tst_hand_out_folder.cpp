@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/hand_out_folder.h"
+#include "environment_guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,29 +32,6 @@ bool makeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// Restores an environment variable when the test ends, whatever it set.
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(const char *name)
-        : m_name(name)
-        , m_value(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-    }
-    ~EnvironmentGuard()
-    {
-        if (m_value)
-            qputenv(m_name, *m_value);
-        else
-            qunsetenv(m_name);
-    }
-    EnvironmentGuard(const EnvironmentGuard &) = delete;
-    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_value;
-};
 
 // What sits beside a new start's folder before it is made.
 enum class Neighbour {
