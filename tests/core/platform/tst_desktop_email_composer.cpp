@@ -15,13 +15,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
+#include <list>
 #include <optional>
 #include <unistd.h>
 
@@ -501,15 +501,14 @@ private slots:
         QVERIFY(install(applications + QStringLiteral("/thunderbird.desktop"),
             QStringLiteral("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird %u\n")));
 
-        QList<EnvironmentGuard *> guards;
+        std::list<EnvironmentGuard> guards;
         const auto set = [&guards](const char *name, const QByteArray &value) {
-            guards << new EnvironmentGuard(name);
+            guards.emplace_back(name);
             if (value.isNull())
                 qunsetenv(name);
             else
                 qputenv(name, value);
         };
-        const auto restore = qScopeGuard([&guards] { qDeleteAll(guards); });
         set("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
         set("XDG_DATA_HOME", QFile::encodeName(m_mailerDir + QStringLiteral("/share")));
         set("XDG_CURRENT_DESKTOP", "X-Generic");
@@ -532,13 +531,13 @@ private slots:
         QVERIFY2(arguments, "the mail client never ran");
         const auto mail = receivedMail(client, *arguments);
         QVERIFY2(mail, qPrintable(arguments->join(QLatin1Char(' '))));
-        QCOMPARE(mail->subject, received);
         QCOMPARE(mail->attachments.size(), paths.size());
         for (int i = 0; i < paths.size(); ++i) {
             QFile attached(mail->attachments.at(i));
             QVERIFY2(attached.open(QIODevice::ReadOnly), qPrintable(mail->attachments.at(i)));
             QCOMPARE(attached.readAll(), contents.at(i));
         }
+        QCOMPARE(mail->subject, received);
     }
 
     void xdgEmailsEndIsReported_data()
