@@ -100,7 +100,7 @@ QString HandOutFolder::defaultBase()
     return runtime.isEmpty() ? cacheBase() : runtime;
 }
 
-HandOutFolder::HandOutFolder(QString base)
+HandOutFolder::HandOutFolder(const QString &base)
 {
     if (!base.isEmpty())
         m_bases << base;

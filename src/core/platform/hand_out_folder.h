@@ -27,7 +27,7 @@ public:
 
     // `base`: where the per-process folders live; empty means defaultBase(), or the one under
     // the cache folder when that is not ours. Nothing is made on disk before the first use.
-    explicit HandOutFolder(QString base = {});
+    explicit HandOutFolder(const QString &base = {});
     ~HandOutFolder();
 
     HandOutFolder(const HandOutFolder &) = delete;

@@ -61,7 +61,7 @@ QString MailerArguments::plainPath(const QString &path, QString &error)
     for (int number = 1; number <= kMaxLinkNames; ++number) {
         const QString name
             = fitFileName(parts, number == 1 ? QString() : QStringLiteral("_%1").arg(number), kMaxNameBytes);
-        const QString link = QDir(folder).filePath(name);
+        QString link = QDir(folder).filePath(name);
         if (::link(target.constData(), QFile::encodeName(link).constData()) == 0)
             return link;
         if (errno != EEXIST) {
