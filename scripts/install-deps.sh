@@ -33,6 +33,9 @@ PACKAGES=(
     # The one-window tests: private session buses; the install test reads the programs'
     # dynamic section.
     dbus-daemon dbus-bin binutils
+    # Send without a desktop portal: the tests run the real xdg-email script with a fake mail
+    # client, to see what reaches it.
+    xdg-utils
     # Static checks: formatting, clang-tidy, and clang++ for the compilation database they read.
     clang clang-format clang-tidy
 )

@@ -2,6 +2,7 @@
 #include "core/platform/desktop_email_composer.h"
 
 #include "base/utils/system_error.h"
+#include "core/platform/mailer_arguments.h"
 
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -192,11 +193,19 @@ void ComposeRequest::runMailer()
                 .arg(kMailer));
         return;
     }
-    QStringList arguments;
-    if (!m_subject.isEmpty())
-        arguments << QStringLiteral("--subject") << m_subject;
-    for (const QString &path : m_attachments) // absolute, so never taken for an option
-        arguments << QStringLiteral("--attach") << path;
+    // What follows is UTF-8, whatever the locale, as QProcess passes it.
+    QStringList arguments { QStringLiteral("--utf8") };
+    if (const QString subject = MailerArguments::subject(m_subject); !subject.isEmpty())
+        arguments << QStringLiteral("--subject") << subject;
+    for (const QString &path : std::as_const(m_attachments)) {
+        QString error;
+        const QString plain = MailerArguments::plainPath(path, error); // absolute: never an option
+        if (plain.isEmpty()) {
+            finish(ComposeOutcome::Status::failed, error);
+            return;
+        }
+        arguments << QStringLiteral("--attach") << plain;
+    }
 
     // Not a child of this request: when the mail client keeps it running, it outlives the
     // request (and the app) rather than being killed with it.

@@ -17,7 +17,9 @@ struct DesktopEmailComposerOptions {
 // Asks the desktop portal (org.freedesktop.portal.Email on the session bus) for a compose
 // window, handing it the attachments as open files, so that a sandboxed mail client can read
 // them. When no portal answers, or it fails, xdg-email is run instead (an argument list, no
-// shell). Requests still open when the composer is destroyed end without calling `done`.
+// shell), given what it cannot misread (see MailerArguments): attachments whose paths it
+// would are handed to it as links with plain names beside them. Requests still open when
+// the composer is destroyed end without calling `done`.
 class DesktopEmailComposer final : public QObject, public EmailComposer {
 public:
     explicit DesktopEmailComposer(

@@ -6,23 +6,28 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 // A private folder (mode 0700) for files handed to other applications: dragged out of the
 // gallery or attached to a mail. Each running process has a folder of its own under a shared
 // base, so that several windows of the app never clear each other's files; the folders of
 // processes that no longer run are removed when a new one is made. A process marks its folder
 // as live by holding an flock on it, which ends with the process however it ends.
+// The base is only used when no other user can change it (see OwnFolder::open): a runtime
+// folder that is not ours (an app run with sudo -E, a shared one) gives way to the cache
+// folder, and when neither is ours nothing is handed out. The folder is emptied and removed
+// through descriptors, so that nothing outside it is ever removed.
 // Safe to use from several threads at once.
 class HandOutFolder {
 public:
-    // The base the app uses: under the session's runtime folder (XDG_RUNTIME_DIR) when there
-    // is one (in a Flatpak sandbox, its part shared with the host), else under the app's
-    // cache folder.
+    // The base the app prefers: under the session's runtime folder (XDG_RUNTIME_DIR) when
+    // there is one (in a Flatpak sandbox, its part shared with the host), else under the
+    // app's cache folder.
     static QString defaultBase();
 
-    // `base`: where the per-process folders live; empty means defaultBase(). Nothing is made
-    // on disk before the first use.
-    explicit HandOutFolder(QString base = {});
+    // `base`: where the per-process folders live; empty means defaultBase(), or the one under
+    // the cache folder when that is not ours. Nothing is made on disk before the first use.
+    explicit HandOutFolder(const QString &base = {});
     ~HandOutFolder();
 
     HandOutFolder(const HandOutFolder &) = delete;
@@ -45,12 +50,16 @@ private:
     // The folder, made when missing; empty, with `error` set, when it cannot be made.
     QString madeFolder(QString &error);
     QString make();
+    QString makeIn(const QString &base, int baseFd);
+    bool stillThere() const;
     void removeFolder();
 
     // Guards the folder's making and removal: files are written from workers, the folder
     // is removed from the GUI thread.
     QMutex m_mutex;
-    QString m_base;
+    QStringList m_bases; // tried in turn
     QString m_path;
-    int m_lockFd = -1;
+    QByteArray m_name; // of the folder, in its base
+    int m_baseFd = -1;
+    int m_lockFd = -1; // the folder's, held under an flock
 };

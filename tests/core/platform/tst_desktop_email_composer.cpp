@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/desktop_email_composer.h"
+#include "environment_guard.h"
 #include "private_bus.h"
 
 #include <QDBusArgument>
@@ -11,11 +12,16 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
+#include <list>
 #include <optional>
 #include <unistd.h>
 
@@ -130,9 +136,78 @@ enum class Bus {
     portalWithoutEmail, // the portal's name owned, the Email interface missing
     silentPortal, // a portal that never replies
 };
+// Where xdg-email hands the mail to.
+enum class Client {
+    thunderbird, // run as thunderbird -compose "subject=..,attachment='a,b'"
+    mailtoHandler, // handed a mailto: URL through xdg-open
+};
+
+// The fields of a -compose argument as Thunderbird's compose window reads them: pairs
+// parted by commas outside quotes; a quoted value taken as it is, any other percent-decoded.
+QMap<QString, QString> thunderbirdFields(const QString &argument)
+{
+    QStringList pairs { QString() };
+    QChar quote;
+    QChar previous;
+    for (int i = 0; i < argument.size(); ++i) {
+        const QChar c = argument.at(i);
+        const QChar next = i + 1 < argument.size() ? argument.at(i + 1) : QChar();
+        if (!quote.isNull() && c == quote && (next == QLatin1Char(',') || next.isNull()))
+            quote = QChar();
+        else if ((c == QLatin1Char('\'') || c == QLatin1Char('"')) && previous == QLatin1Char('=') && quote.isNull())
+            quote = c;
+        if (c == QLatin1Char(',') && quote.isNull())
+            pairs << QString();
+        else
+            pairs.last() += c;
+        previous = c;
+    }
+    QMap<QString, QString> fields;
+    for (const QString &pair : pairs) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString value = pair.mid(equals + 1);
+        const bool quoted
+            = value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''));
+        fields.insert(
+            pair.left(equals), quoted ? value.mid(1, value.size() - 2) : QUrl::fromPercentEncoding(value.toUtf8()));
+    }
+    return fields;
+}
+
+// The subject and the files of a mail as its client reads what xdg-email gave it.
+struct ReceivedMail {
+    QString subject;
+    QStringList attachments;
+};
+
+std::optional<ReceivedMail> receivedMail(Client client, const QStringList &arguments)
+{
+    ReceivedMail mail;
+    if (client == Client::thunderbird) {
+        if (arguments.size() != 2 || arguments.first() != QLatin1String("-compose"))
+            return std::nullopt;
+        const QMap<QString, QString> fields = thunderbirdFields(arguments.at(1));
+        mail.subject = fields.value(QStringLiteral("subject"));
+        mail.attachments = fields.value(QStringLiteral("attachment")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return mail;
+    }
+    if (arguments.size() != 1 || !arguments.first().startsWith(QLatin1String("mailto:?")))
+        return std::nullopt;
+    for (const QString &field : arguments.first().mid(8).split(QLatin1Char('&'))) {
+        const QString value = QUrl::fromPercentEncoding(field.section(QLatin1Char('='), 1).toUtf8());
+        if (field.startsWith(QLatin1String("subject=")))
+            mail.subject = value;
+        else if (field.startsWith(QLatin1String("attach=")))
+            mail.attachments << value;
+    }
+    return mail;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Bus)
+Q_DECLARE_METATYPE(Client)
 Q_DECLARE_METATYPE(ComposeOutcome::Status)
 
 // A compose window asked of the desktop portal, with the attachments as open files, or of
@@ -184,12 +259,13 @@ private:
         return { m_mailerDir };
     }
 
-    // Attachments with these names and distinct contents; answers their paths.
+    // Attachments with these names and distinct contents, in the current test's folder;
+    // answers their paths.
     QStringList makeAttachments(const QStringList &names, QList<QByteArray> *contents = nullptr)
     {
         QStringList paths;
         for (int i = 0; i < names.size(); ++i) {
-            const QString path = m_dir.filePath(names.at(i));
+            const QString path = m_mailerDir + QLatin1Char('/') + names.at(i);
             const QByteArray bytes = QByteArray(qsizetype(100) * (i + 1), char('a' + i)) + names.at(i).toUtf8();
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -368,11 +444,100 @@ private slots:
         const auto outcome = composeAndWait(composer, paths, subject);
         QVERIFY2(outcome, "not one answer");
         QCOMPARE(outcome->status, ComposeOutcome::Status::opened);
-        const QStringList expected { QStringLiteral("--subject"), subject, QStringLiteral("--attach"), paths.at(0),
-            QStringLiteral("--attach"), paths.at(1), QStringLiteral("--attach"), paths.at(2) };
+        // Names xdg-email would misread come as plain links to the same files.
+        const QStringList expected { QStringLiteral("--utf8"), QStringLiteral("--subject"), subject,
+            QStringLiteral("--attach"), m_mailerDir + QStringLiteral("/a_b.png"), QStringLiteral("--attach"),
+            paths.at(1), QStringLiteral("--attach"), m_mailerDir + QStringLiteral("/-c_d_身份证.jpg") };
         QCOMPARE(recordedArguments(m_record), std::optional(expected));
         if (bus == Bus::silentPortal)
             QCOMPARE(served->portal.calls.size(), 1);
+    }
+
+    void theRealXdgEmailHandsOnTheSubjectAndEveryFile_data()
+    {
+        QTest::addColumn<Client>("client");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("received");
+
+        const QString backslash = QStringLiteral("Only for ACME \\c rental");
+        const QString lookAlike = QStringLiteral("Only for ACME \u2216c rental");
+        const QString quoted = QStringLiteral("Noleggio, 'ACME' \"Srl\" 100% 身份证");
+        QTest::newRow("Thunderbird, a backslash") << Client::thunderbird << backslash << lookAlike;
+        QTest::newRow("Thunderbird, quotes, a comma, other scripts") << Client::thunderbird << quoted << quoted;
+        QTest::newRow("mailto: handler, a backslash") << Client::mailtoHandler << backslash << lookAlike;
+        QTest::newRow("mailto: handler, quotes, a comma, other scripts") << Client::mailtoHandler << quoted << quoted;
+    }
+
+    // The installed xdg-email, run in a C locale with no desktop it knows, reaching a fake mail
+    // client: the subject arrives whole, and each attachment as one existing file.
+    void theRealXdgEmailHandsOnTheSubjectAndEveryFile()
+    {
+        QFETCH(Client, client);
+        QFETCH(QString, subject);
+        QFETCH(QString, received);
+        const QString xdgEmail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+        if (xdgEmail.isEmpty())
+            QSKIP("xdg-email is not installed (package xdg-utils)");
+
+        // The mail program xdg-mime names, and the fake programs xdg-email runs: Thunderbird
+        // or xdg-open, each writing down its arguments.
+        const QString record = QStringLiteral("#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\000' \"$argument\"; "
+                                              "done > '%1'\n")
+                                   .arg(m_record);
+        const QString desktop
+            = client == Client::thunderbird ? QStringLiteral("thunderbird") : QStringLiteral("mailer");
+        const QString bin = m_mailerDir + QStringLiteral("/bin");
+        const QString applications = m_mailerDir + QStringLiteral("/share/applications");
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(applications));
+        const auto install = [](const QString &path, const QString &text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size()
+                && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        QVERIFY(
+            install(bin + QStringLiteral("/xdg-mime"), QStringLiteral("#!/bin/sh\necho %1.desktop\n").arg(desktop)));
+        QVERIFY(install(bin + QStringLiteral("/thunderbird"), record));
+        QVERIFY(install(bin + QStringLiteral("/xdg-open"), record));
+        QVERIFY(install(applications + QStringLiteral("/thunderbird.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Mail\nExec=thunderbird %u\n")));
+
+        std::list<EnvironmentGuard> guards;
+        const auto set = [&guards](const char *name, const QByteArray &value) {
+            guards.emplace_back(name);
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        set("XDG_DATA_HOME", QFile::encodeName(m_mailerDir + QStringLiteral("/share")));
+        set("XDG_CURRENT_DESKTOP", "X-Generic");
+        set("LC_ALL", "C");
+        for (const char *name : { "MAILER", "BROWSER", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
+                 "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "XDG_UTILS_DEBUG_LEVEL", "XDG_RUNTIME_DIR" })
+            set(name, QByteArray());
+
+        QList<QByteArray> contents;
+        const QStringList paths = makeAttachments(
+            { QStringLiteral("ID card front.png"), QStringLiteral("c,d'e\\cf.jpg"), QStringLiteral("身份证 è.png") },
+            &contents);
+        QCOMPARE(paths.size(), 3);
+        DesktopEmailComposer composer(noBus(), { { QFileInfo(xdgEmail).absolutePath() }, 5000, 10000 });
+        const auto outcome = composeAndWait(composer, paths, subject);
+        QVERIFY2(outcome, "not one answer");
+        QVERIFY2(outcome->status == ComposeOutcome::Status::opened, qPrintable(outcome->error));
+
+        const auto arguments = recordedArguments(m_record);
+        QVERIFY2(arguments, "the mail client never ran");
+        const auto mail = receivedMail(client, *arguments);
+        QVERIFY2(mail, qPrintable(arguments->join(QLatin1Char(' '))));
+        QCOMPARE(mail->attachments.size(), paths.size());
+        for (int i = 0; i < paths.size(); ++i) {
+            QFile attached(mail->attachments.at(i));
+            QVERIFY2(attached.open(QIODevice::ReadOnly), qPrintable(mail->attachments.at(i)));
+            QCOMPARE(attached.readAll(), contents.at(i));
+        }
+        QCOMPARE(mail->subject, received);
     }
 
     void xdgEmailsEndIsReported_data()
@@ -408,8 +573,8 @@ private slots:
             QVERIFY(outcome->error.isEmpty());
         // No subject given: none passed on.
         if (exitCode >= 0)
-            QCOMPARE(
-                recordedArguments(m_record), std::optional(QStringList { QStringLiteral("--attach"), paths.at(0) }));
+            QCOMPARE(recordedArguments(m_record),
+                std::optional(QStringList { QStringLiteral("--utf8"), QStringLiteral("--attach"), paths.at(0) }));
     }
 
     void aFileThatCannotBeReadStopsTheRequest_data()

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/platform/hand_out_folder.h"
+#include "environment_guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray contentsOf(const QString &path)
@@ -29,29 +33,6 @@ bool makeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// Restores an environment variable when the test ends, whatever it set.
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(const char *name)
-        : m_name(name)
-        , m_value(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-    }
-    ~EnvironmentGuard()
-    {
-        if (m_value)
-            qputenv(m_name, *m_value);
-        else
-            qunsetenv(m_name);
-    }
-    EnvironmentGuard(const EnvironmentGuard &) = delete;
-    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_value;
-};
-
 // What sits beside a new start's folder before it is made.
 enum class Neighbour {
     endedProcess, // a folder of a process that ended, its lock gone with it
@@ -59,9 +40,54 @@ enum class Neighbour {
     otherProcess, // a folder held by another running process
     notOurs, // a folder named unlike ours
 };
+
+// A runtime folder, or a part of the way from it to the hand-out base, that another user
+// can change: what is in it is theirs.
+enum class Hostile {
+    none, // the session's own runtime folder
+    runtimeIsLink, // XDG_RUNTIME_DIR names a symbolic link to their folder
+    appFolderIsLink, // the app's folder in it is a link to theirs
+    baseIsLink, // the hand-out base is a link to theirs
+    baseIsShared, // the hand-out base may be read by everyone (0755)
+    runtimeOfAnotherUser, // the runtime folder is theirs (the app run with sudo -E)
+    appFolderOfAnotherUser, // the app's folder in it is theirs
+    baseOfAnotherUser, // the hand-out base is theirs
+};
+
+// What is swapped for a link to another user's files while our folder holds files.
+enum class Swapped {
+    file, // a file of ours
+    folder, // our folder
+    base, // the base our folder is in
+};
+
+// Another user's account, for folders made to look like theirs.
+constexpr uid_t kOtherUser = 65534;
+
+// Every path under `folder` (not following links), with what each file holds.
+QMap<QString, QByteArray> treeOf(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(path.mid(folder.size()), it.fileInfo().isFile() ? contentsOf(path) : QByteArray("<folder>"));
+    }
+    return tree;
+}
+
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && (info.st_mode & 07777) == 0700 && info.st_uid == ::geteuid();
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Neighbour)
+Q_DECLARE_METATYPE(Hostile)
+Q_DECLARE_METATYPE(Swapped)
 
 // The private folder for files handed to other apps: complete files under free names,
 // only its owner may enter it, gone with its owner, and leftovers of ended processes cleared.
@@ -265,7 +291,7 @@ private slots:
         QFETCH(bool, kept);
 
         const QString base = newBase();
-        QVERIFY(QDir().mkpath(base));
+        QVERIFY(QDir().mkdir(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         std::unique_ptr<HandOutFolder> otherStart;
         QProcess holder;
         QString other;
@@ -313,6 +339,151 @@ private slots:
             holder.kill();
             holder.waitForFinished();
         }
+    }
+
+    void aBaseOthersCanChangeIsNotUsed_data()
+    {
+        QTest::addColumn<Hostile>("hostile");
+        QTest::newRow("the session's own runtime folder") << Hostile::none;
+        QTest::newRow("the runtime folder is a link") << Hostile::runtimeIsLink;
+        QTest::newRow("the app's folder is a link") << Hostile::appFolderIsLink;
+        QTest::newRow("the hand-out base is a link") << Hostile::baseIsLink;
+        QTest::newRow("the hand-out base is readable by all") << Hostile::baseIsShared;
+        QTest::newRow("the runtime folder is another user's") << Hostile::runtimeOfAnotherUser;
+        QTest::newRow("the app's folder is another user's") << Hostile::appFolderOfAnotherUser;
+        QTest::newRow("the hand-out base is another user's") << Hostile::baseOfAnotherUser;
+    }
+
+    // Files handed out go to a private folder of ours, never into a folder another user can
+    // change; what is in theirs is left as it was, also when ours is removed.
+    void aBaseOthersCanChangeIsNotUsed()
+    {
+        QFETCH(Hostile, hostile);
+        const bool chowning = hostile == Hostile::runtimeOfAnotherUser || hostile == Hostile::appFolderOfAnotherUser
+            || hostile == Hostile::baseOfAnotherUser;
+        if (chowning && ::geteuid() != 0)
+            QSKIP("making a folder another user's needs root");
+
+        const QString root = m_dir.filePath(QStringLiteral("hostile-%1").arg(++m_bases));
+        const QString app = QCoreApplication::applicationName();
+        const auto makePrivate = [](const QString &path) {
+            return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        QVERIFY(makePrivate(root));
+        const QString theirs = root + QStringLiteral("/theirs");
+        QVERIFY(makePrivate(theirs));
+        QVERIFY(makeFile(theirs + QStringLiteral("/passport.jpg"), "their passport"));
+        QString runtime = root + QStringLiteral("/runtime");
+        QVERIFY(makePrivate(runtime));
+        const QString appFolder = runtime + QLatin1Char('/') + app;
+        const QString base = appFolder + QStringLiteral("/hand-out");
+        // Their folder: linked to, or in the place of one of ours.
+        QString victim = theirs;
+        switch (hostile) {
+        case Hostile::none:
+            break;
+        case Hostile::runtimeIsLink:
+            runtime = root + QStringLiteral("/runtime-link");
+            QVERIFY(QFile::link(theirs, runtime));
+            break;
+        case Hostile::appFolderIsLink:
+            QVERIFY(QFile::link(theirs, appFolder));
+            break;
+        case Hostile::baseIsLink:
+            QVERIFY(makePrivate(appFolder));
+            QVERIFY(QFile::link(theirs, base));
+            break;
+        case Hostile::baseIsShared:
+        case Hostile::baseOfAnotherUser:
+            QVERIFY(makePrivate(appFolder));
+            victim = base;
+            break;
+        case Hostile::runtimeOfAnotherUser:
+            QVERIFY(QDir().rmdir(runtime));
+            victim = runtime;
+            break;
+        case Hostile::appFolderOfAnotherUser:
+            victim = appFolder;
+            break;
+        }
+        if (victim != theirs)
+            QVERIFY(QDir().rename(theirs, victim));
+        if (hostile == Hostile::baseIsShared)
+            QVERIFY(QFile::setPermissions(victim,
+                QFile::permissions(victim) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        if (chowning)
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), kOtherUser, kOtherUser), 0);
+        const QMap<QString, QByteArray> before = treeOf(victim);
+        QCOMPARE(before.value(QStringLiteral("/passport.jpg")), QByteArray("their passport"));
+
+        const EnvironmentGuard runtimeGuard("XDG_RUNTIME_DIR");
+        const EnvironmentGuard flatpakGuard("FLATPAK_ID");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qunsetenv("FLATPAK_ID");
+        HandOutFolder folder;
+        const NewFileResult written = folder.write(QStringLiteral("a.png"), "ours");
+        QVERIFY2(written.ok(), qPrintable(written.error));
+        const QString ours = folder.path();
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        const QString expectedBase = hostile == Hostile::none ? base : cache + QStringLiteral("/hand-out");
+        QCOMPARE(QFileInfo(ours).absolutePath(), expectedBase);
+        QVERIFY(isPrivateFolder(ours));
+        QVERIFY(isPrivateFolder(expectedBase));
+        QCOMPARE(contentsOf(written.path), QByteArray("ours"));
+        QCOMPARE(treeOf(victim), before);
+
+        folder.remove();
+        QVERIFY(!QFileInfo::exists(ours));
+        QCOMPARE(treeOf(victim), before);
+    }
+
+    void removalStaysInsideItsFolder_data()
+    {
+        QTest::addColumn<Swapped>("swapped");
+        QTest::newRow("a file swapped for a link to theirs") << Swapped::file;
+        QTest::newRow("the folder swapped for a link to theirs") << Swapped::folder;
+        QTest::newRow("the base swapped for a link to theirs") << Swapped::base;
+    }
+
+    // Removing our folder removes what is in it through its descriptor: a link found in its
+    // place, or in the place of a file or of the base, leads nowhere.
+    void removalStaysInsideItsFolder()
+    {
+        QFETCH(Swapped, swapped);
+        const QString base = newBase();
+        HandOutFolder folder(base);
+        const NewFileResult written = folder.write(QStringLiteral("a.png"), "ours");
+        QVERIFY2(written.ok(), qPrintable(written.error));
+        const QString ours = folder.path();
+        const QString name = QFileInfo(ours).fileName();
+
+        // Their folder holds what a path through the link would reach.
+        const QString theirs = m_dir.filePath(QStringLiteral("theirs-%1").arg(m_bases));
+        const QString reached = swapped == Swapped::base ? theirs + QLatin1Char('/') + name : theirs;
+        QVERIFY(QDir().mkpath(reached));
+        QVERIFY(makeFile(reached + QStringLiteral("/a.png"), "their a"));
+        QVERIFY(makeFile(reached + QStringLiteral("/passport.jpg"), "their passport"));
+        const QMap<QString, QByteArray> before = treeOf(theirs);
+
+        const QString aside = m_dir.filePath(QStringLiteral("aside-%1").arg(m_bases));
+        switch (swapped) {
+        case Swapped::file:
+            QVERIFY(QFile::remove(written.path));
+            QVERIFY(QFile::link(reached + QStringLiteral("/passport.jpg"), written.path));
+            break;
+        case Swapped::folder:
+            QVERIFY(QDir().rename(ours, aside));
+            QVERIFY(QFile::link(theirs, ours));
+            break;
+        case Swapped::base:
+            QVERIFY(QDir().rename(base, aside));
+            QVERIFY(QFile::link(theirs, base));
+            break;
+        }
+        folder.remove();
+        QCOMPARE(treeOf(theirs), before);
+        if (swapped == Swapped::file)
+            QVERIFY(!QFileInfo::exists(ours));
     }
 
     void defaultBaseIsTheRuntimeFolderWhenThereIsOne_data()
