@@ -175,7 +175,7 @@ QString refusalLine(const RefusedFile &file, const CommandLineTexts &texts)
 void addCommandLineFiles(HomePageState &home, const QStringList &files, const CommandLineTexts &printed,
     const std::function<void(const QString &)> &printProblem)
 {
-    const CommandLineFiles sorted = sortCommandLineFiles(files, ImageListModel::kMaxImages - home.images()->count());
+    const CommandLineFiles sorted = sortCommandLineFiles(files, home.jobs().roomLeft());
     QList<RefusedFile> unusable;
     for (const RefusedFile &file : sorted.refused) {
         printProblem(refusalLine(file, printed));
@@ -184,7 +184,7 @@ void addCommandLineFiles(HomePageState &home, const QStringList &files, const Co
         if (file.why != FileRefusal::NoRoom)
             unusable.append(file);
     }
-    const int room = ImageListModel::kMaxImages - home.images()->count() - int(sorted.photos.size());
+    const int room = home.jobs().roomLeft() - int(sorted.photos.size());
     const QList<RefusedFile> shown = unusable.mid(0, std::max(0, room));
     QPointer<HomePageState> target(&home);
     const auto showUnusable = [target, shown] {

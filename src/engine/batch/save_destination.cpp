@@ -17,7 +17,7 @@ void SaveDestination::choose(const std::optional<QString> &folder)
 void SaveDestination::abandon()
 {
     QMutexLocker lock(&m_lock);
-    if (m_state != State::Waiting)
+    if (m_state == State::Abandoned)
         return;
     m_state = State::Abandoned;
     lock.unlock();

@@ -15,7 +15,8 @@ class SaveDestination {
 public:
     // The results go to `folder`; no folder for the photo album.
     void choose(const std::optional<QString> &folder);
-    // The results are no longer wanted (the user closed the chooser, or the screen went).
+    // The results are no longer wanted (the user closed the chooser or cancelled the save,
+    // or the screen went): also after a folder was chosen, the results not stored yet are not.
     void abandon();
 
     bool decided() const;

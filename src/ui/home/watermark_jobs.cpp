@@ -90,7 +90,8 @@ std::function<void(int, int)> WatermarkJobs::progressReporter()
 
 WatermarkJobs::~WatermarkJobs()
 {
-    // Workers waiting for a folder would wait for ever once nobody can choose one.
+    // Results held for a folder nobody can choose any more would be kept for ever, and the
+    // photos not stored yet are no longer wanted once the screen is gone.
     if (const auto run = m_openSave.lock())
         run->destination->abandon();
 }
@@ -139,7 +140,7 @@ void WatermarkJobs::pickImages()
 
 void WatermarkJobs::gotoPickImages()
 {
-    const int limit = ImageListModel::kMaxImages - m_state.images()->count();
+    const int limit = roomLeft();
     QPointer<WatermarkJobs> self(this);
     m_services.imagePicker().pickImages(limit, [self](const PickOutcome &outcome) {
         if (!self)
@@ -156,7 +157,7 @@ void WatermarkJobs::gotoPickImages()
 void WatermarkJobs::addFiles(const QList<QUrl> &urls)
 {
     QList<PickedFile> files;
-    const int room = ImageListModel::kMaxImages - m_state.images()->count();
+    const int room = roomLeft();
     for (const QUrl &url : urls) {
         if (files.size() >= room)
             break;
@@ -168,12 +169,20 @@ void WatermarkJobs::addFiles(const QList<QUrl> &urls)
     appendFiles(files);
 }
 
-void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
+int WatermarkJobs::roomLeft() const
 {
+    return std::max(0, ImageListModel::kMaxImages - int(m_state.images()->count()) - m_arriving);
+}
+
+void WatermarkJobs::appendFiles(const QList<PickedFile> &picked)
+{
+    // A desktop dialog does not stop at the limit: what it gave beyond the room is not read.
+    const QList<PickedFile> files = picked.mid(0, roomLeft());
     if (files.isEmpty()) {
         emit pickFinished();
         return;
     }
+    m_arriving += int(files.size());
     // Every file of one pick is read at the same time; the list changes once, after all
     // of them were read, and not at all when any read failed.
     struct ReadOutcome {
@@ -198,7 +207,8 @@ void WatermarkJobs::appendFiles(const QList<PickedFile> &files)
             }
             return pick;
         },
-        [this](const ReadOutcome &outcome) {
+        [this, arriving = int(files.size())](const ReadOutcome &outcome) {
+            m_arriving -= arriving;
             if (outcome.error.isEmpty())
                 m_state.images()->append(outcome.entries);
             else
@@ -232,6 +242,7 @@ void WatermarkJobs::preview()
     // show their busy sign until theirs are. Once the gallery is closed, or another preview
     // took its place, the photos not yet stamped are no longer wanted.
     auto run = std::make_shared<PreviewRun>();
+    m_openPreview = run;
     run->pages = StampedImageProvider::open(int(images.size()));
     run->photos = QList<PreviewRun::Photo>(images.size(), PreviewRun::Photo::Waiting);
     // At the size the photos will be saved at, so that the text is seen as it will read.
@@ -252,7 +263,7 @@ void WatermarkJobs::preview()
             else
                 printDebugLog(QStringLiteral("Length of images: ") + QString::number(outcomes.size()));
             returnFreedMemoryToTheSystem();
-            if (!run->opened) {
+            if (!run->opened && !run->cancelled) {
                 if (!run->pages.isEmpty())
                     StampedImageProvider::release(run->pages.first());
                 emit previewFailed();
@@ -271,7 +282,7 @@ void WatermarkJobs::preview()
 
 void WatermarkJobs::openOnceTheFirstPageIsThere(PreviewRun &run)
 {
-    if (run.opened)
+    if (run.opened || run.cancelled)
         return;
     // The first photo in list order that was stamped, once every photo before it has
     // ended: the photos before it could not be, and their pages say why.
@@ -379,6 +390,25 @@ void WatermarkJobs::save()
         run->folderDecided = true;
         self->endSaveOnceDecided(run);
     });
+}
+
+void WatermarkJobs::cancel()
+{
+    if (const auto run = m_openPreview.lock(); run && !run->opened && !run->cancelled) {
+        run->cancelled = true;
+        // The batch asks whether its pages are still wanted; now they are not.
+        if (!run->pages.isEmpty())
+            StampedImageProvider::release(run->pages.first());
+        emit cancelled();
+        return;
+    }
+    if (const auto run = m_openSave.lock(); run && !run->told) {
+        run->destination->abandon();
+        run->told = true;
+        returnFreedMemoryToTheSystem();
+        emit cancelled();
+        emit saveFinished();
+    }
 }
 
 void WatermarkJobs::endSaveOnceDecided(const std::shared_ptr<SaveRun> &run)

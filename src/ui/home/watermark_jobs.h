@@ -38,12 +38,18 @@ public:
 
     void pickImages();
     void addFiles(const QList<QUrl> &urls);
+    // How many more photos the list takes: the photos being read count as in it already,
+    // so that hand-overs in quick succession never add more than the list holds.
+    int roomLeft() const;
     void preview();
     void save();
     // What the gallery of the latest preview does with its photos.
     GalleryActions *gallery() { return &m_gallery; }
     // The user agreed to grant a missing permission.
     Q_INVOKABLE void openAppSettings();
+    // The user stopped the preview or save under way from its overlay: it stops as closing
+    // the gallery or the folder chooser stops it, and says so with cancelled().
+    Q_INVOKABLE void cancel();
 
 signals:
     // A preview or save began working on the photos.
@@ -61,6 +67,8 @@ signals:
     void saveEnded(int saved, int total, const QStringList &failures, bool oneDocument);
     // The user closed the folder chooser: nothing was written and nothing failed.
     void saveCancelled();
+    // The user stopped the job from its overlay: results already stored stay.
+    void cancelled();
     // Nothing was picked or saved: the platform needs the user's permission first.
     void permissionNeeded(WatermarkJobs::Permission kind);
 
@@ -78,6 +86,7 @@ private:
         QList<QUrl> pages;
         QList<Photo> photos;
         bool opened = false;
+        bool cancelled = false;
     };
     void openOnceTheFirstPageIsThere(PreviewRun &run);
     bool passPermissionGate();
@@ -104,6 +113,8 @@ private:
     HomePageState &m_state;
     const JobServices m_services;
     std::weak_ptr<SaveRun> m_openSave;
+    std::weak_ptr<PreviewRun> m_openPreview;
+    int m_arriving = 0; // photos accepted and still being read
     GalleryActions m_gallery;
 };
 

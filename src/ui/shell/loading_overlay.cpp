@@ -55,6 +55,12 @@ void LoadingOverlay::dismiss()
     setState(Hidden, {});
 }
 
+void LoadingOverlay::requestCancel()
+{
+    if (m_state == Busy)
+        emit cancelRequested();
+}
+
 void LoadingOverlay::showSuccess(const QString &message)
 {
     setState(Success, message);

@@ -37,6 +37,9 @@ public:
     // While busy: how far a batch is ("3 / 9"); a batch of one shows no count.
     Q_INVOKABLE void setProgress(int done, int total);
     Q_INVOKABLE void dismiss();
+    // The user asked to stop the job under way (the overlay's Cancel, or Escape): the job
+    // that showed the overlay stops and takes it away.
+    Q_INVOKABLE void requestCancel();
     // How a save ended: success when every result was stored, failure when none was,
     // and the two counts in between. Into one document, `saved` counts its pages.
     Q_INVOKABLE void showSaveSummary(int saved, int total, bool oneDocument);
@@ -53,6 +56,7 @@ public:
 
 signals:
     void changed();
+    void cancelRequested();
 
 private:
     LoadingOverlay();

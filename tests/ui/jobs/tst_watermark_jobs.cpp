@@ -190,6 +190,26 @@ private slots:
         QVERIFY(!state.canAdd());
     }
 
+    // Hand-overs that come faster than their photos are read (two launches with nine photos
+    // each, a drop during a pick) and a desktop dialog that does not stop at the room left
+    // never take the list past nine.
+    void photosArrivingAtOnceNeverPassTheLimit()
+    {
+        HomePageState state(m_fakes->services());
+        const QString a = photo(QStringLiteral("burst.png"));
+        const QList<QUrl> nine(9, QUrl::fromLocalFile(a));
+        QSignalSpy done(&state.jobs(), &WatermarkJobs::pickFinished);
+        state.addDroppedFiles(nine);
+        state.addDroppedFiles(nine);
+        QCOMPARE(state.jobs().roomLeft(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QCOMPARE(state.images()->count(), 9);
+
+        HomePageState picked(m_fakes->services());
+        pick(picked, m_fakes->picker, QStringList(12, a));
+        QCOMPARE(picked.images()->count(), 9);
+    }
+
     void missingPermissionAsksForItAndPicksOrSavesNothing_data()
     {
         QTest::addColumn<int>("permission");
@@ -488,17 +508,76 @@ private slots:
         QCOMPARE(cancelled.count(), 1);
     }
 
+    // The overlay's Cancel stops whatever is under way, whenever it comes: the save ends at
+    // once, without a summary, a folder chosen later writes nothing, and the work stops;
+    // a preview cancelled before its gallery opened never opens it.
+    void cancelFromTheOverlayStopsTheJob_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::newRow("save, chooser open") << QStringLiteral("chooser open");
+        QTest::newRow("save, folder chosen") << QStringLiteral("folder chosen");
+        QTest::newRow("preview") << QStringLiteral("preview");
+    }
+
+    void cancelFromTheOverlayStopsTheJob()
+    {
+        QFETCH(QString, job);
+        HomePageState state(m_fakes->services());
+        QStringList paths;
+        for (int i = 0; i < 6; ++i)
+            paths << photo(QStringLiteral("c%1.png").arg(i), QSize(1600, 1200));
+        pick(state, m_fakes->picker, paths);
+        state.textField()->didChange(QStringLiteral("COPY"));
+        QTemporaryDir out;
+        m_fakes->folders.holdOpen = job == QStringLiteral("chooser open");
+        m_fakes->folders.answer = { out.path(), QString() };
+        QSignalSpy cancelled(&state.jobs(), &WatermarkJobs::cancelled);
+        QSignalSpy saveDone(&state.jobs(), &WatermarkJobs::saveFinished);
+        QSignalSpy ended(&state.jobs(), &WatermarkJobs::saveEnded);
+        QSignalSpy previewDone(&state.jobs(), &WatermarkJobs::previewFinished);
+        QSignalSpy ready(&state.jobs(), &WatermarkJobs::previewReady);
+        if (job == QStringLiteral("preview"))
+            state.preview();
+        else
+            state.save();
+        state.jobs().cancel();
+        QCOMPARE(cancelled.count(), 1);
+        if (job == QStringLiteral("preview")) {
+            QVERIFY(previewDone.count() == 1 || previewDone.wait(20000));
+            QCOMPARE(ready.count(), 0);
+        } else {
+            QCOMPARE(saveDone.count(), 1);
+        }
+        if (job == QStringLiteral("chooser open"))
+            m_fakes->folders.answerNow({ out.path(), QString() });
+        QTRY_COMPARE_WITH_TIMEOUT(workPool().activeThreadCount(), 0, 20000);
+        QTest::qWait(50); // anything still queued to the GUI thread
+        QCOMPARE(ended.count(), 0);
+        QCOMPARE(saveDone.count(), job == QStringLiteral("preview") ? 0 : 1);
+        QCOMPARE(cancelled.count(), 1);
+        if (job == QStringLiteral("chooser open"))
+            QVERIFY(filesIn(out.path()).isEmpty());
+        else if (job == QStringLiteral("folder chosen"))
+            QVERIFY(filesIn(out.path()).size() < paths.size());
+        state.jobs().cancel(); // nothing left to stop
+        QCOMPARE(cancelled.count(), 1);
+    }
+
     // A write that fails costs only its own photo: the later ones are still stored, and the
     // message counts both kinds instead of calling the whole save a failure.
     void aFailedWriteKeepsStoringAndGivesTheMixedCount()
     {
         HomePageState state(m_fakes->services());
-        // A legal name on Linux that the writer refuses to store, as it would not be one
-        // name on every file system the folder may be shared with.
-        const QString refused = QStringLiteral("back\\slash.png");
-        pick(state, m_fakes->picker,
-            { photo(QStringLiteral("a.png")), photo(refused), photo(QStringLiteral("b.png")),
-                photo(QStringLiteral("c.png")) });
+        // A name no file system takes, as a platform's picker may still give it (a display
+        // name with a NUL): the writer refuses to store it.
+        const QString refused = QStringLiteral("bad") + QChar(u'\0') + QStringLiteral("name.png");
+        m_fakes->picker.answer = {};
+        const QStringList names { QStringLiteral("a.png"), refused, QStringLiteral("b.png"), QStringLiteral("c.png") };
+        for (int i = 0; i < names.size(); ++i)
+            m_fakes->picker.answer.files << PickedFile { photo(QStringLiteral("w%1.png").arg(i)), names[i] };
+        QSignalSpy picked(&state.jobs(), &WatermarkJobs::pickFinished);
+        state.pickImages();
+        QVERIFY(picked.count() == 1 || picked.wait(10000));
         QCOMPARE(state.images()->count(), 4);
         QTemporaryDir out;
         state.textField()->didChange(QStringLiteral("COPY"));
@@ -507,7 +586,8 @@ private slots:
         QCOMPARE(save.saved, 3);
         QCOMPARE(save.total, 4);
         QCOMPARE(save.failures.size(), 1);
-        QVERIFY2(save.failures[0].startsWith(QStringLiteral("back\\slash_")), qPrintable(save.failures[0]));
+        QVERIFY2(save.failures[0].startsWith(QStringLiteral("bad") + QChar(u'\0') + QStringLiteral("name_")),
+            qPrintable(save.failures[0]));
         QStringList written = filesIn(out.path());
         written.sort();
         QCOMPARE(written.size(), 3);

@@ -42,6 +42,7 @@ Item {
             LoadingOverlay.showSaveSummary(saved, total, oneDocument);
         }
         function onSaveCancelled() { LoadingOverlay.dismiss() }
+        function onCancelled() { LoadingOverlay.dismiss() }
         function onPermissionNeeded(kind: int) {
             // The texts as they read now: a language switch behind the dialog leaves it as it is.
             const texts = kind === WatermarkJobs.Photos ? Tr.t.dialogs.permissions.photos
@@ -53,6 +54,11 @@ Item {
                 state.jobs.openAppSettings();
             });
         }
+    }
+
+    Connections {
+        target: LoadingOverlay
+        function onCancelRequested() { state.jobs.cancel() }
     }
 
     QMAppBar {

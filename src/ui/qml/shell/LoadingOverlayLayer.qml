@@ -42,6 +42,11 @@ Popup {
         function onChanged() { layer.follow() }
     }
     Component.onCompleted: follow()
+    Shortcut {
+        sequence: "Escape"
+        enabled: layer.visible && layer.shownState === LoadingOverlay.Busy
+        onActivated: LoadingOverlay.requestCancel()
+    }
 
     contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
@@ -83,6 +88,17 @@ Popup {
                     font.pixelSize: 36
                     text: layer.shownState === LoadingOverlay.Success ? "\u2713"
                         : layer.shownState === LoadingOverlay.Error ? "\u2715" : "\u2139"
+                }
+                // A way out of any wait: the job stops as closing its dialog would stop it.
+                DialogBarButton {
+                    objectName: "overlayCancel"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: layer.shownState === LoadingOverlay.Busy
+                    implicitHeight: 36
+                    implicitWidth: Math.max(96, contentItem.implicitWidth + 32)
+                    text: Tr.t.buttons.cancel
+                    textColor: AppTheme.current.toastText
+                    onClicked: LoadingOverlay.requestCancel()
                 }
                 Text {
                     objectName: "overlayMessage"
