@@ -34,8 +34,10 @@ HomePageState::HomePageState(JobServices services, QObject *parent)
         const QString text = value.toString();
         if (StringUtil::isBlank(text))
             return homeTexts().textValidator();
+        StampStyle style;
+        style.text = text;
         // The stamp would refuse it too, but only once a batch ran, photo by photo.
-        if (!StampStyle { .text = text }.textShows())
+        if (!style.textShows())
             return homeTexts().textInvisible();
         return std::nullopt;
     });
