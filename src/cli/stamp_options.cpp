@@ -48,13 +48,14 @@ QString allowedRange(StyleProblem::Field field, const CommandLineTexts &texts)
 {
     switch (field) {
     case StyleProblem::Field::Opacity:
-        return texts.rangeOpacity;
+        return texts.rangeOpacity.arg(kMinOpacity);
     case StyleProblem::Field::FontSize:
-        return texts.rangeFontSize.arg(kMaxFontSize, 0, 'f', 0);
+        return texts.rangeFontSize.arg(kMinFontSize).arg(kMaxFontSize, 0, 'f', 0);
     case StyleProblem::Field::TextGap:
     case StyleProblem::Field::RowGap:
         return texts.rangeGap.arg(kMaxGap, 0, 'f', 0);
     case StyleProblem::Field::Text:
+    case StyleProblem::Field::TextLength:
         break;
     }
     return {};
@@ -156,6 +157,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, const CommandLi
     if (const auto problem = style.validate()) {
         const auto option = std::find_if(std::begin(numbers), std::end(numbers),
             [&](const Number &number) { return number.field == problem->field; });
+        if (problem->field == StyleProblem::Field::TextLength)
+            return usageError(texts.textTooLong.arg(kMaxTextLength).arg(style.text.size()));
         if (option == std::end(numbers))
             return usageError(texts.blankText);
         return usageError(texts.optionRange.arg(

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -262,6 +263,105 @@ private slots:
         }
     }
 
+    // A stamp nobody could see would leave the photos as they were while the run reported
+    // them protected: the run is refused before any photo is read, saying why, in the
+    // environment's language.
+    void refusesAStampThatWouldNotShow_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("message");
+        const QString textShowsNothing
+            = QStringLiteral("--text must start with a line that shows something: only the first line is stamped, "
+                             "and spaces or invisible characters alone would leave the photos unprotected.");
+        QTest::newRow("opacity 0") << QStringList { "--text", "ID", "--opacity", "0" } << "C.UTF-8"
+                                   << "--opacity must be a number from 0.05 (fainter text cannot be seen) to 1, got "
+                                      "\"0\".";
+        QTest::newRow("opacity 0.001") << QStringList { "--text", "ID", "--opacity", "0.001" } << "C.UTF-8"
+                                       << "got \"0.001\"";
+        QTest::newRow("opacity 0.049") << QStringList { "--text", "ID", "--opacity", "0.049" } << "C.UTF-8"
+                                       << "got \"0.049\"";
+        QTest::newRow("font size 0.01")
+            << QStringList { "--text", "ID", "--font-size", "0.01" } << "C.UTF-8"
+            << "--font-size must be a number of pixels from 6 (smaller text cannot be read) to 10000, got \"0.01\".";
+        QTest::newRow("font size 5.9") << QStringList { "--text", "ID", "--font-size", "5.9" } << "C.UTF-8"
+                                       << "got \"5.9\"";
+        QTest::newRow("zero-width space and word joiner")
+            << QStringList { "--text", QString::fromUtf16(u"\u200B\u2060\u200B") } << "C.UTF-8" << textShowsNothing;
+        QTest::newRow("byte order mark and spaces")
+            << QStringList { "--text", QString::fromUtf16(u"\uFEFF  \uFEFF") } << "C.UTF-8" << textShowsNothing;
+        QTest::newRow("no-break and ideographic spaces")
+            << QStringList { "--text", QString::fromUtf16(u"\u00A0\u3000\u2003") } << "C.UTF-8" << textShowsNothing;
+        QTest::newRow("Hangul fillers, blank glyphs of a letter")
+            << QStringList { "--text", QString::fromUtf16(u"\u3164\u3164") } << "C.UTF-8" << textShowsNothing;
+        QTest::newRow("invisible first line, visible second")
+            << QStringList { "--text", QString::fromUtf16(u"\u200B\nID") } << "C.UTF-8" << textShowsNothing;
+        QTest::newRow("zero-width text, Italian")
+            << QStringList { "--text", QString::fromUtf16(u"\u200B") } << "it_IT.UTF-8"
+            << "--text deve iniziare con una riga che mostri qualcosa";
+        QTest::newRow("faint, Chinese") << QStringList { "--text", "ID", "--opacity", "0.01" } << "zh_CN.UTF-8"
+                                        << QString::fromUtf8("--opacity 必须是 0.05（再淡就看不见）到 1 之间的数");
+        QTest::newRow("tiny, Italian")
+            << QStringList { "--text", "ID", "--font-size", "1" } << "it_IT.UTF-8"
+            << "--font-size deve essere un numero di pixel da 6 (un testo più piccolo non si "
+               "legge) a 10000";
+    }
+    void refusesAStampThatWouldNotShow()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, lang);
+        QFETCH(QString, message);
+        const QString photo = writePhoto(QStringLiteral("id.jpg"), QSize(400, 300));
+        const Run run = stamp(options + QStringList { "--out", "refused", photo }, lang);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("refused"))));
+    }
+
+    // The faintest and smallest stamp accepted still changes the photo.
+    void theFaintestSmallestStampAcceptedShows()
+    {
+        const QString photo = writePhoto(QStringLiteral("id.jpg"), QSize(400, 300));
+        const Run run = stamp(
+            { "--text", "ID", "--opacity", "0.05", "--font-size", "6", "--color", "black", "--out", "faint", photo });
+        QCOMPARE(run.exitCode, 0);
+        const QStringList written = outputs(QStringLiteral("faint"));
+        QCOMPARE(written.size(), 1);
+        QImage stamped;
+        QVERIFY(stamped.load(m_dir.filePath(QStringLiteral("faint/") + written.first()), "png"));
+        QImage source;
+        QVERIFY(source.load(photo));
+        QVERIFY(stamped.convertToFormat(QImage::Format_RGB32) != source.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // The text field of the app stops at the longest text the stamp takes; a longer one is
+    // refused here with the limit, before any photo is read.
+    void refusesATextLongerThanTheAppTakes_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English") << "C.UTF-8"
+                                 << "--text must be at most 32767 characters long, got 32768.";
+        QTest::newRow("Italian") << "it_IT.UTF-8"
+                                 << "--text può avere al massimo 32767 caratteri, invece ne ha 32768.";
+        QTest::newRow("Chinese") << "zh_CN.UTF-8" << QString::fromUtf8("--text 最多 32767 个字符，实际为 32768 个。");
+    }
+    void refusesATextLongerThanTheAppTakes()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, message);
+        const QString photo = writePhoto(QStringLiteral("id.jpg"), QSize(40, 30));
+        const QString longest = QString(32'767, QLatin1Char('x'));
+        const QString folder = QStringLiteral("long-") + lang;
+        const Run over = stamp({ "--text", longest + QLatin1Char('x'), "--out", folder, photo }, lang);
+        QCOMPARE(over.exitCode, 2);
+        QVERIFY2(over.err.contains(message), qPrintable(over.err));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(folder)));
+        const Run atTheLimit = stamp({ "--text", longest, "--out", folder, photo }, lang);
+        QCOMPARE(atTheLimit.exitCode, 0);
+        QCOMPARE(outputs(folder).size(), 1);
+    }
+
     void usageAndInformation_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -359,7 +459,8 @@ private slots:
                                  "#RRGGBB 或 0xAARRGGBB。\n请尝试执行“quillmar-stamp --help”以获取更多信息。\n");
         QTest::newRow("value out of range, Italian")
             << "it_IT.UTF-8" << QStringList { "--text", "x", "--opacity", "2", "a.jpg" } << 2 << QString()
-            << "quillmar-stamp: --opacity deve essere un numero da 0 a 1, invece è \"2\".\n"
+            << "quillmar-stamp: --opacity deve essere un numero da 0.05 (un testo più tenue non si vede) a 1, invece "
+               "è \"2\".\n"
                "Usare 'quillmar-stamp --help' per ulteriori informazioni.\n";
         QTest::newRow("bad long edge, Italian")
             << "it_IT.UTF-8" << QStringList { "--text", "x", "--long-edge", "big", "a.jpg" } << 2 << QString()

@@ -97,8 +97,7 @@ private slots:
         QTest::newRow("blank first line, CR LF") << QStringList { "--text", " \t\r\nX", "a.jpg" } << "first line";
         QTest::newRow("blank before a line separator")
             << QStringList { "--text", QString(QChar::LineSeparator) + "X", "a.jpg" } << "first line";
-        QTest::newRow("absurd font size")
-            << QStringList { "--text", "x", "--font-size", "1e6", "a.jpg" } << "up to 10000";
+        QTest::newRow("absurd font size") << QStringList { "--text", "x", "--font-size", "1e6", "a.jpg" } << "to 10000";
         QTest::newRow("absurd gap") << QStringList { "--text", "x", "--row-gap", "1e300", "a.jpg" } << "up to 100000";
         QTest::newRow("zero jobs") << QStringList { "--text", "x", "--jobs", "0", "a.jpg" } << "--jobs";
     }

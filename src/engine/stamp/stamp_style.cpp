@@ -3,17 +3,11 @@
 
 #include "base/constants/platform_family.h"
 
-#include <algorithm>
+#include <QFontMetricsF>
 
 namespace {
-bool isFirstLineBlank(const QString &text)
-{
-    const auto lineEnd = std::find_if(text.begin(), text.end(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator;
-    });
-    return QStringView(text.begin(), lineEnd).trimmed().isEmpty();
-}
+// Any density will do to tell whether a text shows: the one the renderer's canvas has.
+constexpr int kDrawingDpi = 96;
 
 // Written so that NaN fails every range.
 bool within(double value, double minimum, double maximum) { return value >= minimum && value <= maximum; }
@@ -31,20 +25,70 @@ double initialGap()
     return gap;
 }
 
+QString firstLineOf(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x0085:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            return text.left(i);
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+bool StampStyle::textShows() const
+{
+    // The glyphs' own outlines: a space or a zero-width character has an advance or a line
+    // height, but no ink.
+    return !QFontMetricsF(textFont(kDrawingDpi)).tightBoundingRect(firstLineOf(text)).isEmpty();
+}
+
+QFont StampStyle::textFont(int logicalDpi) const
+{
+    QFont textFont;
+    if (font)
+        textFont.setFamilies({ *font });
+    textFont.setPointSizeF(fontSizeOrDefault() * 72.0 / logicalDpi);
+    textFont.setWeight(QFont::Normal);
+    return textFont;
+}
+
 std::optional<StyleProblem> StampStyle::validate() const
 {
     using Field = StyleProblem::Field;
-    if (isFirstLineBlank(text))
-        return StyleProblem { Field::Text, QStringLiteral("The text must start with a line that is not blank") };
-    if (!within(opacity, 0.0, 1.0))
-        return StyleProblem { Field::Opacity, QStringLiteral("Opacity must be between 0 and 1, got %1").arg(opacity) };
+    if (text.size() > kMaxTextLength) {
+        return StyleProblem {
+            Field::TextLength,
+            QStringLiteral("The text must be at most %1 characters long, got %2").arg(kMaxTextLength).arg(text.size())
+        };
+    }
+    if (!within(opacity, kMinOpacity, 1.0)) {
+        return StyleProblem { Field::Opacity,
+            QStringLiteral("Opacity must be from %1 (fainter text cannot be seen) to 1, got %2")
+                .arg(kMinOpacity)
+                .arg(opacity) };
+    }
     const double size = fontSizeOrDefault();
-    if (!within(size, 0.0, kMaxFontSize) || size == 0.0) {
+    if (!within(size, kMinFontSize, kMaxFontSize)) {
         return StyleProblem { Field::FontSize,
-            QStringLiteral("Font size must be a positive number up to %1, got %2")
+            QStringLiteral("Font size must be from %1 (smaller text cannot be read) to %2 pixels, got %3")
+                .arg(kMinFontSize)
                 .arg(kMaxFontSize, 0, 'f', 0)
                 .arg(size) };
     }
+    // Measured at the size it is drawn, once the size is known to be sane.
+    if (!textShows())
+        return StyleProblem { Field::Text,
+            QStringLiteral("The text must start with a line that shows something: spaces or invisible "
+                           "characters alone stamp nothing") };
     const double textGap = textGapOrDefault();
     const double rowGap = rowGapOrDefault();
     if (!within(textGap, 0.0, kMaxGap) || !within(rowGap, 0.0, kMaxGap)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <optional>
@@ -11,13 +12,22 @@
 inline constexpr double kMaxFontSize = 10'000.0;
 inline constexpr double kMaxGap = 100'000.0;
 
+// The faintest opacity and the smallest font size accepted: below them the stamp cannot be
+// seen on the result, and a photo reported as stamped would leave unprotected.
+inline constexpr double kMinOpacity = 0.05;
+inline constexpr double kMinFontSize = 6.0;
+
+// The longest text accepted, in UTF-16 units: where the app's text field stops (Qt's own
+// limit for a text input). Laying out the text costs time in proportion to its length.
+inline constexpr qsizetype kMaxTextLength = 32'767;
+
 // Default font size and gaps: larger on phones, whose photos are viewed zoomed out.
 double initialFontSize();
 double initialGap();
 
 // A part of the style that cannot be stamped, and why, in words.
 struct StyleProblem {
-    enum class Field { Text, Opacity, FontSize, TextGap, RowGap };
+    enum class Field { Text, TextLength, Opacity, FontSize, TextGap, RowGap };
     Field field;
     QString message;
 };
@@ -37,10 +47,20 @@ struct StampStyle {
     double textGapOrDefault() const { return textGap.value_or(initialGap()); }
     double rowGapOrDefault() const { return rowGap.value_or(initialGap()); }
 
-    // The one check of a style, made by every caller before any photo is decoded: the
-    // first line of the text is not blank (a blank one would stamp nothing, and the photo
-    // would leave unprotected), the opacity is within 0..1, the font size is positive and
-    // at most kMaxFontSize, the gaps are from 0 to kMaxGap. Numbers that are not finite
-    // fail too. The first problem found, or nothing.
+    // The one check of a style, made by every caller before any photo is decoded: the text
+    // is at most kMaxTextLength long and its first line draws something in the style's font
+    // (one of spaces or invisible characters alone would stamp nothing, and the photo would
+    // leave unprotected), the opacity is from kMinOpacity to 1, the font size from
+    // kMinFontSize to kMaxFontSize, the gaps from 0 to kMaxGap. Numbers that are not finite
+    // fail too. The first problem found, or nothing. Needs a QGuiApplication, for the font.
     std::optional<StyleProblem> validate() const;
+
+    // The font the text is drawn in on a surface of `logicalDpi`: fontSize pixels high.
+    QFont textFont(int logicalDpi) const;
+    // Whether the first line of the text puts ink anywhere in that font: false for a line of
+    // spaces, zero-width or other invisible characters only.
+    bool textShows() const;
 };
+
+// The part of `text` that is stamped: up to its first line break of any kind.
+QString firstLineOf(const QString &text);

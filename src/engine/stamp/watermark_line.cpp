@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/stamp/watermark_line.h"
 
+#include "engine/stamp/stamp_style.h"
 #include "engine/watermark_error.h"
 
 #include <QPainter>
@@ -16,30 +17,78 @@ namespace {
 // copy to rounding.
 constexpr qreal kFitTolerance = 1e-4;
 
-QString firstLineOf(const QString &text)
+// Lines of the measuring layout: long enough that few are walked past, short enough that
+// finding a place within one is cheap.
+constexpr int kColumnsPerMeasuringLine = 256;
+
+bool hasRightToLeft(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        switch (text.at(i).unicode()) {
-        case u'\n':
-        case u'\r':
-        case u'\v':
-        case u'\f':
-        case 0x0085:
-        case QChar::LineSeparator:
-        case QChar::ParagraphSeparator:
-            return text.left(i);
+    const QList<uint> codePoints = text.toUcs4();
+    return std::any_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
         default:
-            break;
+            return false;
         }
-    }
-    return text;
+    });
 }
 
-// The text laid out once on a single line, measured at its break opportunities.
+// Where the cursor stands after a prefix of the text on the single line it is drawn as.
+// QTextLine::cursorToX adds up every glyph from its line's start, so asking the single line
+// at every break of a long text took time in the square of the text's length. Here the
+// same text is broken into short lines: shaping is made over the whole text either way, so
+// each glyph advances exactly as on the single line, and a place is the sum of the lines
+// before it plus the glyphs before it in its own line. Right-to-left runs would be ordered
+// line by line instead; a text that has any is measured on one line.
+class PrefixMeasure {
+public:
+    PrefixMeasure(const QString &text, const QFont &font, const QPaintDevice *device)
+        : m_layout(text, font, device)
+    {
+        const bool broken = !hasRightToLeft(text);
+        QTextOption option;
+        option.setWrapMode(broken ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        m_layout.setTextOption(option);
+        m_layout.beginLayout();
+        for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+            if (broken)
+                line.setNumColumns(kColumnsPerMeasuringLine);
+        }
+        m_layout.endLayout();
+    }
+
+    // Places asked in increasing order cost one line's glyphs each.
+    qreal xAt(int position)
+    {
+        if (position < m_layout.lineAt(m_line).textStart()) {
+            m_line = 0;
+            m_lineX = 0;
+        }
+        while (m_line + 1 < m_layout.lineCount() && position >= m_layout.lineAt(m_line + 1).textStart()) {
+            const QTextLine line = m_layout.lineAt(m_line);
+            m_lineX += line.cursorToX(line.textStart() + line.textLength());
+            ++m_line;
+        }
+        return m_lineX + m_layout.lineAt(m_line).cursorToX(position);
+    }
+
+private:
+    QTextLayout m_layout;
+    int m_line = 0;
+    qreal m_lineX = 0;
+};
+
+// The text laid out once on a single line, measured once at its break opportunities.
 class CopyMetrics {
 public:
     CopyMetrics(const QString &text, const QFont &font, const QPaintDevice *device)
         : m_layout(text, font, device)
+        , m_measure(text, font, device)
     {
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
@@ -56,6 +105,13 @@ public:
         }
         if (m_breaks.isEmpty() || m_breaks.last() != text.size())
             m_breaks.append(int(text.size()));
+        // Every copy on a row is measured at the same breaks.
+        m_visibleWidths.reserve(m_breaks.size());
+        for (int p : std::as_const(m_breaks)) {
+            while (p > 0 && text.at(p - 1).isSpace())
+                --p;
+            m_visibleWidths.append(m_measure.xAt(p));
+        }
     }
 
     int length() const { return int(m_layout.text().size()); }
@@ -63,32 +119,26 @@ public:
     qreal height() const { return m_line.height(); }
     const QList<int> &breaks() const { return m_breaks; }
 
-    // Width of the first `length` characters without their trailing white space.
-    qreal visibleWidth(int length) const
-    {
-        const QString &text = m_layout.text();
-        while (length > 0 && text.at(length - 1).isSpace())
-            --length;
-        return m_line.cursorToX(length);
-    }
+    // Width of the text up to breaks()[index], without its trailing white space.
+    qreal visibleWidth(qsizetype index) const { return m_visibleWidths.at(index); }
 
     // The longest prefix, ending at a break opportunity, whose visible width is at most
     // `limit`; when even the first word is wider, the longest run of whole graphemes (at
     // least one) that fits, as a paragraph does with an overlong word.
-    int longestPrefixWithin(qreal limit) const
+    int longestPrefixWithin(qreal limit)
     {
         int best = 0;
-        for (int p : m_breaks) {
-            if (visibleWidth(p) > limit + kFitTolerance)
+        for (qsizetype i = 0; i < m_breaks.size(); ++i) {
+            if (visibleWidth(i) > limit + kFitTolerance)
                 break;
-            best = p;
+            best = m_breaks.at(i);
         }
         if (best > 0)
             return best;
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, m_layout.text());
         while (graphemes.toNextBoundary() > 0) {
             const int p = int(graphemes.position());
-            if (best > 0 && m_line.cursorToX(p) > limit + kFitTolerance)
+            if (best > 0 && m_measure.xAt(p) > limit + kFitTolerance)
                 break;
             best = p;
         }
@@ -100,7 +150,9 @@ public:
 private:
     QTextLayout m_layout;
     QTextLine m_line;
+    PrefixMeasure m_measure;
     QList<int> m_breaks;
+    QList<qreal> m_visibleWidths;
 };
 } // namespace
 
@@ -108,7 +160,7 @@ WatermarkLine::WatermarkLine(
     const QString &text, const QFont &font, const QPaintDevice *device, qreal diagonal, qreal textGap)
     : m_text(firstLineOf(text))
 {
-    const CopyMetrics copy(m_text, font, device);
+    CopyMetrics copy(m_text, font, device);
     const qreal advance = copy.advance();
     m_height = copy.height();
     m_singleCopyWidth = std::min(advance, diagonal);
@@ -134,13 +186,14 @@ WatermarkLine::WatermarkLine(
         for (qint64 i = 0; i < m_copyCount; ++i) {
             const qreal start = textGap / 2 + qreal(i) * (advance + textGap);
             bool fits = true;
-            for (int p : copy.breaks()) {
-                const qreal end = start + copy.visibleWidth(p);
+            for (qsizetype b = 0; b < copy.breaks().size(); ++b) {
+                const qreal end = start + copy.visibleWidth(b);
                 if (end > diagonal + kFitTolerance) {
                     fits = false;
                     break;
                 }
                 used = end;
+                const int p = copy.breaks().at(b);
                 partialLength = p == copy.length() ? 0 : p;
             }
             if (!fits)

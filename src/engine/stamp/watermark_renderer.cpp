@@ -91,16 +91,6 @@ QColor textColor(quint32 argb, double opacity)
     return color;
 }
 
-QFont textFont(const WatermarkParams &params, const QPaintDevice &canvas)
-{
-    QFont font;
-    if (params.font)
-        font.setFamilies({ *params.font });
-    font.setPointSizeF(params.fontSizeOrDefault() * 72.0 / canvas.logicalDpiY());
-    font.setWeight(QFont::Normal);
-    return font;
-}
-
 // The rows of copies over a result of `size`, laid out once for the whole result so that
 // any part of it, painted alone, gets the very pixels the whole result has there.
 class ResultRows {
@@ -110,7 +100,7 @@ public:
         : m_size(size)
         , m_diagonal(std::sqrt(double(qint64(size.width()) * size.width() + qint64(size.height()) * size.height())))
         , m_angle(std::atan2(double(size.height()), double(size.width())))
-        , m_line(params.text, textFont(params, canvas), &canvas, m_diagonal, params.textGapOrDefault())
+        , m_line(params.text, params.textFont(canvas.logicalDpiY()), &canvas, m_diagonal, params.textGapOrDefault())
         , m_pen(textColor(params.color, params.opacity))
     {
         printDebugLog(QStringLiteral("image: %1, %2").arg(size.width()).arg(size.height()));

@@ -9,6 +9,7 @@
 #include "core/i18n/locale_settings.h"
 #include "core/runtime/app_config.h"
 #include "engine/stamp/qm_color.h"
+#include "engine/stamp/stamp_style.h"
 #include "ui/home/thumbnail_provider.h"
 #include "ui/home/watermark_jobs.h"
 
@@ -30,8 +31,14 @@ HomePageState::HomePageState(JobServices services, QObject *parent)
     , m_jobs(std::make_unique<WatermarkJobs>(*this, std::move(services)))
 {
     m_text = m_form.addField(QStringLiteral("text"), QString(), [](const QVariant &value) -> std::optional<QString> {
-        if (StringUtil::isBlank(value.toString()))
+        const QString text = value.toString();
+        if (StringUtil::isBlank(text))
             return homeTexts().textValidator();
+        StampStyle style;
+        style.text = text;
+        // The stamp would refuse it too, but only once a batch ran, photo by photo.
+        if (!style.textShows())
+            return homeTexts().textInvisible();
         return std::nullopt;
     });
     m_color = m_form.addField(QStringLiteral("color"), QVariant::fromValue<quint32>(kDefaultColor),

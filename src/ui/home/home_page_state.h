@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/stamp/stamp_style.h"
 #include "ui/form/form_state.h"
 #include "ui/home/image_list_model.h"
 #include "ui/home/watermark_jobs.h"
@@ -23,6 +24,8 @@ class HomePageState : public QObject {
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY canRunChanged)
     Q_PROPERTY(QString colorName READ colorName NOTIFY colorNameChanged)
     Q_PROPERTY(bool isMobile READ isMobile CONSTANT)
+    // The longest text the field takes: the longest the stamp accepts.
+    Q_PROPERTY(int maxTextLength READ maxTextLength CONSTANT)
     Q_PROPERTY(QString versionText READ versionText NOTIFY versionTextChanged)
 
 public:
@@ -42,6 +45,7 @@ public:
     bool canAdd() const { return m_images.count() < ImageListModel::kMaxImages; }
     QString colorName() const;
     bool isMobile() const;
+    static int maxTextLength() { return int(kMaxTextLength); }
     QString versionText() const;
 
     Q_INVOKABLE void preview();

@@ -252,16 +252,74 @@ private slots:
         QVERIFY(std::abs(qBlue(darkest) - 0x56) <= 1);
     }
 
-    void zeroOpacityKeepsSourcePixels()
+    // A stamp nobody could see would leave the photo as it was while the batch reported it
+    // protected: the style's check refuses it, and so does the renderer, before decoding.
+    void refusesAStampThatWouldNotShow_data()
     {
-        QImage source(257, 131, QImage::Format_RGB32);
-        for (int y = 0; y < source.height(); ++y) {
-            for (int x = 0; x < source.width(); ++x)
-                source.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * y) % 256, (y * 13) % 256));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<StyleProblem::Field>("field");
+        const QString id = QStringLiteral("ID");
+        QTest::newRow("opacity 0") << id << 0.0 << 36.0 << StyleProblem::Field::Opacity;
+        QTest::newRow("opacity 0.001") << id << 0.001 << 36.0 << StyleProblem::Field::Opacity;
+        QTest::newRow("opacity just below the faintest") << id << 0.0499 << 36.0 << StyleProblem::Field::Opacity;
+        QTest::newRow("font size 0.01") << id << 1.0 << 0.01 << StyleProblem::Field::FontSize;
+        QTest::newRow("font size just below the smallest") << id << 1.0 << 5.99 << StyleProblem::Field::FontSize;
+        QTest::newRow("zero-width space") << QString::fromUtf16(u"\u200B") << 1.0 << 36.0 << StyleProblem::Field::Text;
+        QTest::newRow("word joiners") << QString::fromUtf16(u"\u2060\u2060") << 1.0 << 36.0
+                                      << StyleProblem::Field::Text;
+        QTest::newRow("byte order marks among spaces")
+            << QString::fromUtf16(u" \uFEFF \uFEFF ") << 1.0 << 36.0 << StyleProblem::Field::Text;
+        QTest::newRow("spaces of every width")
+            << QString::fromUtf16(u"\u00A0\u2003\u3000\t") << 1.0 << 36.0 << StyleProblem::Field::Text;
+        QTest::newRow("Hangul filler, a letter with a blank glyph")
+            << QString::fromUtf16(u"\u3164") << 1.0 << 36.0 << StyleProblem::Field::Text;
+        QTest::newRow("braille blank, a symbol with a blank glyph")
+            << QString::fromUtf16(u"\u2800\u2800") << 1.0 << 36.0 << StyleProblem::Field::Text;
+        QTest::newRow("invisible first line, visible second")
+            << QString::fromUtf16(u"\u200B\u2028ID") << 1.0 << 36.0 << StyleProblem::Field::Text;
+        QTest::newRow("longer than the text field takes")
+            << QString(kMaxTextLength + 1, QLatin1Char('x')) << 1.0 << 36.0 << StyleProblem::Field::TextLength;
+    }
+    void refusesAStampThatWouldNotShow()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, opacity);
+        QFETCH(double, fontSize);
+        QFETCH(StyleProblem::Field, field);
+        auto p = params(encode(filled(120, 90, Qt::white), "png"), 0xFF000000, opacity);
+        p.text = text;
+        p.fontSize = fontSize;
+        const auto problem = p.validate();
+        QVERIFY(problem);
+        QCOMPARE(problem->field, field);
+        try {
+            stampWatermark(p);
+            QFAIL("stamped");
+        } catch (const WatermarkError &error) {
+            QCOMPARE(error.message(), problem->message);
         }
-        const auto result = addWatermarkV2(params(encode(source, "png"), 0xFF000000, 0.0));
-        QVERIFY(result);
-        QCOMPARE(decodePng(result->bytes).convertToFormat(QImage::Format_RGB32), source);
+    }
+
+    // At the faintest opacity and the smallest size accepted, with the shortest text that
+    // shows, the stamp still changes the photo.
+    void theFaintestSmallestStampAcceptedShows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a letter") << QStringLiteral("I");
+        QTest::newRow("a letter among invisible characters") << QString::fromUtf16(u"\u200B\u00A0.\uFEFF");
+    }
+    void theFaintestSmallestStampAcceptedShows()
+    {
+        QFETCH(QString, text);
+        const QImage source = filled(200, 150, Qt::white);
+        auto p = params(encode(source, "png"), 0xFF000000, kMinOpacity);
+        p.text = text;
+        p.fontSize = kMinFontSize;
+        QVERIFY(!p.validate());
+        QVERIFY(
+            stampWatermark(p).convertToFormat(QImage::Format_RGB32) != source.convertToFormat(QImage::Format_RGB32));
     }
 
     // When one copy plus its gap spans the diagonal, each row is that single copy,
@@ -345,9 +403,9 @@ private slots:
         QTest::addColumn<double>("fontSize");
         QTest::addColumn<QString>("reason");
         QTest::newRow("millions of copies on a square")
-            << encode(filled(2000, 2000, Qt::white), "png") << 0.05 << QStringLiteral("copies would be drawn");
+            << runLengthBmp(4'000, 4'000) << kMinFontSize << QStringLiteral("copies would be drawn");
         QTest::newRow("millions of copies in one row of a hairline")
-            << runLengthBmp(3'999'999, 1) << 0.05 << QStringLiteral("a row would hold");
+            << runLengthBmp(3'999'999, 1) << kMinFontSize << QStringLiteral("a row would hold");
     }
     void refusesAbsurdCopyCounts()
     {
@@ -355,9 +413,10 @@ private slots:
         QFETCH(double, fontSize);
         QFETCH(QString, reason);
         auto p = params(bytes);
+        p.text = QStringLiteral(".");
         p.fontSize = fontSize;
-        p.textGap = 1;
-        p.rowGap = 1;
+        p.textGap = 0;
+        p.rowGap = 0;
         try {
             stampWatermark(p);
             QFAIL("stamped");
@@ -388,7 +447,7 @@ private slots:
     {
         QFile file(QStringLiteral(QUILLMAR_TEST_DATA "/engine/rotated_exif6.jpg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        auto p = params(file.readAll(), 0xFF000000, 0.0);
+        auto p = params(file.readAll(), 0xFF000000, kMinOpacity);
         p.name = QStringLiteral("card.jpg");
         const auto result = addWatermarkV2(p);
         QVERIFY(result);

@@ -3,6 +3,7 @@
 #include "base/constants/qm_env.h"
 #include "base/runtime/app_manager.h"
 #include "core/i18n/locale_settings.h"
+#include "engine/stamp/stamp_style.h"
 #include "jobs/fakes.h"
 #include "stepped_clock.h"
 #include "test_harness.h"
@@ -109,6 +110,53 @@ private slots:
         QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
         state()->removeImage(0);
         clearTextField();
+    }
+
+    // Characters that draw nothing, typed alone, would stamp nothing: Save stops at the
+    // field with a message of its own, as for a blank text.
+    void invisibleTextStopsSaveWithItsOwnMessage_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("zero-width spaces") << QString::fromUtf16(u"\u200B\u200B");
+        QTest::newRow("word joiner and byte order mark") << QString::fromUtf16(u"\u2060\uFEFF");
+        QTest::newRow("Hangul filler among spaces") << QString::fromUtf16(u" \u3164 ");
+    }
+    void invisibleTextStopsSaveWithItsOwnMessage()
+    {
+        QFETCH(QString, typed);
+        clearTextField();
+        state()->images()->append(
+            { FileWrapper { QStringLiteral("/nowhere/a.png"), QByteArray("x"), QStringLiteral("a.png") } });
+        UiHarness::clickItem(item("textInput"));
+        QTRY_VERIFY(item("textInput")->hasActiveFocus());
+        for (const QChar character : typed)
+            QTest::sendKeyEvent(QTest::Click, m_ui->window(), Qt::Key_unknown, QString(character), Qt::NoModifier);
+        QCOMPARE(state()->textField()->value().toString(), typed);
+        m_ui->find(QStringLiteral("homePage"))->forceActiveFocus();
+
+        UiHarness::clickItem(item("saveBtn"));
+        QTRY_VERIFY(item("textInput")->hasActiveFocus());
+        QCOMPARE(item("fieldError")->property("text").toString(),
+            QStringLiteral("The text must show something: spaces or invisible characters alone would leave the "
+                           "photos unprotected."));
+        QVERIFY(item("fieldError")->isVisible());
+        QCOMPARE(LoadingOverlay::instance().state(), LoadingOverlay::Hidden);
+        QCOMPARE(AppNavigator::key().topRouteName(), QStringLiteral("home"));
+        state()->removeImage(0);
+        clearTextField();
+    }
+
+    // What the screen's controls let a user make is a stamp the engine accepts: the slider's
+    // faintest opacity shows, and the field stops at the longest text the stamp takes.
+    void theFormsControlsStayWithinWhatTheStampAccepts()
+    {
+        const double faintest = item("opacitySlider")->property("from").toDouble();
+        StampStyle style;
+        style.text = QStringLiteral("a");
+        style.opacity = faintest;
+        const auto problem = style.validate();
+        QVERIFY2(!problem, problem ? qPrintable(problem->message) : "");
+        QCOMPARE(item("textInput")->property("maximumLength").toInt(), int(kMaxTextLength));
     }
 
     void typingThenDeletingShowsTheMessageAtOnce()

@@ -148,6 +148,7 @@ Item {
                 id: textInput
                 Layout.fillWidth: true
                 field: state.textField
+                maximumLength: state.maxTextLength
                 onTipsTapped: state.showTextTips()
             }
             ColorPicker {

@@ -9,6 +9,7 @@ import Quillmar
 BaseFormItem {
     id: item
     required property FormField field
+    required property int maximumLength
     property alias input: input
 
     label: Tr.t.homePage.textLabel
@@ -32,6 +33,7 @@ BaseFormItem {
         // The cursor follows the border: red while a message is shown, blue otherwise.
         Material.accent: item.field.hasError ? AppTheme.error : AppTheme.accent
         selectByMouse: true
+        maximumLength: item.maximumLength
         activeFocusOnTab: true
         Accessible.name: item.label
         Accessible.description: Tr.t.homePage.textInput
