@@ -239,9 +239,9 @@ void TstTranslations::treesHaveTheSameKeyPaths()
     const auto english = Translations::build(AppLocale::en);
     const auto other = Translations::build(locale);
     const QStringList paths = english->keyPaths();
-    // 1 root entry + 36 home page + 4 buttons + 4 exit confirmation + 4 permissions
+    // 1 root entry + 37 home page + 4 buttons + 4 exit confirmation + 4 permissions
     // + 13 licence dialog (list items included) + 3 locales + 5 themes + 11 accessibility.
-    QCOMPARE(paths.size(), 81);
+    QCOMPARE(paths.size(), 82);
     QCOMPARE(other->keyPaths(), paths);
 
     for (const QString &path : paths) {

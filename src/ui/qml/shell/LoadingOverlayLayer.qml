@@ -90,15 +90,19 @@ Popup {
                         : layer.shownState === LoadingOverlay.Error ? "\u2715" : "\u2139"
                 }
                 // A way out of any wait: the job stops as closing its dialog would stop it.
-                DialogBarButton {
+                // A way out of any wait: the job stops as closing its dialog would stop it.
+                Text {
                     objectName: "overlayCancel"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: layer.shownState === LoadingOverlay.Busy
-                    implicitHeight: 36
-                    implicitWidth: Math.max(96, contentItem.implicitWidth + 32)
+                    color: AppTheme.current.toastText
+                    font.pixelSize: 15
+                    font.underline: true
                     text: Tr.t.buttons.cancel
-                    textColor: AppTheme.current.toastText
-                    onClicked: LoadingOverlay.requestCancel()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    Accessible.onPressAction: LoadingOverlay.requestCancel()
+                    TapHandler { onTapped: LoadingOverlay.requestCancel() }
                 }
                 Text {
                     objectName: "overlayMessage"
