@@ -2,10 +2,10 @@
 #pragma once
 
 #include "core/models/file_wrapper.h"
+#include "engine/batch/save_destination.h"
 #include "engine/batch/stamp_batch.h"
 #include "ui/dialogs/gallery_actions.h"
 #include "ui/home/job_services.h"
-#include "engine/batch/save_destination.h"
 
 #include <QObject>
 #include <QStringList>

@@ -200,4 +200,15 @@ inline WatermarkParams stampParams(const QByteArray &bytes, int longEdge)
     return p;
 }
 
+// A visible stamp for tests of the pipeline around it.
+inline StampStyle leaseStyle(quint32 color = 0xFF1E90FF, qreal fontSize = 14.0)
+{
+    StampStyle style;
+    style.text = QStringLiteral("Only for the lease");
+    style.color = color;
+    style.opacity = 0.6;
+    style.fontSize = fontSize;
+    return style;
+}
+
 } // namespace TestImages

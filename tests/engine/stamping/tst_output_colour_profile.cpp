@@ -2,6 +2,7 @@
 #include "engine/batch/stamp_batch.h"
 #include "libjpeg_files.h"
 #include "pdf_reader.h"
+#include "test_images.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -206,11 +207,7 @@ private slots:
         QFETCH(QByteArray, profile);
         QFETCH(QColor, background);
 
-        StampStyle style;
-        style.text = QStringLiteral("Only for the lease");
-        style.color = 0xFFFF0000;
-        style.opacity = 0.6;
-        style.fontSize = 12.0;
+        const StampStyle style = TestImages::leaseStyle(0xFFFF0000, 12.0);
         QTemporaryDir folder;
         QString stored;
         runStampBatch({ BatchPhoto::fromBytes(QStringLiteral("scan.jpg"), source) }, style,

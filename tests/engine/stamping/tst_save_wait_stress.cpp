@@ -24,15 +24,7 @@
 #include <atomic>
 
 namespace {
-StampStyle style()
-{
-    StampStyle style;
-    style.text = QStringLiteral("Only for the lease");
-    style.color = 0xFF1E90FF;
-    style.opacity = 0.6;
-    style.fontSize = 8.0;
-    return style;
-}
+StampStyle style() { return TestImages::leaseStyle(0xFF1E90FF, 8.0); }
 
 // Random pauses of up to `maxMicroseconds`, most of them none, so that every interleaving
 // of the choice, the stamping and the waits comes up.

@@ -24,15 +24,7 @@
 namespace {
 using Kind = BatchOutput::Kind;
 
-StampStyle style()
-{
-    StampStyle style;
-    style.text = QStringLiteral("Only for the lease");
-    style.color = 0xFF1E90FF;
-    style.opacity = 0.6;
-    style.fontSize = 14.0;
-    return style;
-}
+StampStyle style() { return TestImages::leaseStyle(); }
 
 QByteArray photo(int width, int height) { return TestImages::encode(TestImages::noise(width, height), "PNG"); }
 
