@@ -4,6 +4,7 @@
 #include "base/constants/platform_family.h"
 
 #include <QFontMetricsF>
+#include <QStringList>
 
 namespace {
 // Any density will do to tell whether a text shows: the one the renderer's canvas has.

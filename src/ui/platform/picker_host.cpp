@@ -52,6 +52,9 @@ void PickerHost::pickImages(int limit, std::function<void(const PickOutcome &)> 
         [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
     connect(dialog, &QFileDialog::filesSelected, this, &PickerHost::imagesChosen);
     connect(dialog, &QFileDialog::rejected, this, [this] { imagesChosen({}); });
+    // However the dialog goes, the pick gets an answer: a pick left without one would keep
+    // every later pick refused as "already open".
+    connect(dialog, &QObject::destroyed, this, [this] { imagesChosen({}); });
     dialog->open();
 }
 
@@ -71,6 +74,9 @@ void PickerHost::pickFolder(std::function<void(const FolderOutcome &)> done)
         [this, dialog] { rememberDirectory(dialog->directory().absolutePath()); });
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &folder) { folderChosen(folder); });
     connect(dialog, &QFileDialog::rejected, this, [this] { folderChosen(std::nullopt); });
+    // However the dialog goes, the save gets an answer: a save left without one would hold
+    // its stamped photos, and the overlay, until cancelled.
+    connect(dialog, &QObject::destroyed, this, [this] { folderChosen(std::nullopt); });
     dialog->open();
 }
 

@@ -96,6 +96,36 @@ private slots:
         QTRY_VERIFY(outcome.has_value());
         QVERIFY(!outcome->folder.has_value());
     }
+
+    // A dialog that goes away without a choice (closed by the platform, deleted) still
+    // answers its pick once, as a closed chooser, and the next pick opens a dialog again.
+    void aDialogGoneWithoutAChoiceStillAnswers()
+    {
+        int folderAnswers = 0;
+        std::optional<FolderOutcome> folder;
+        HostedFolderPicker().pickFolder([&](const FolderOutcome &answer) {
+            ++folderAnswers;
+            folder = answer;
+        });
+        QTRY_VERIFY(openDialog(QStringLiteral("folderDialog")));
+        delete openDialog(QStringLiteral("folderDialog"));
+        QCOMPARE(folderAnswers, 1);
+        QVERIFY(folder && !folder->folder && folder->error.isEmpty());
+
+        int imageAnswers = 0;
+        HostedImagePicker().pickImages(9, [&](const PickOutcome &) { ++imageAnswers; });
+        QTRY_VERIFY(openDialog(QStringLiteral("imageDialog")));
+        delete openDialog(QStringLiteral("imageDialog"));
+        QCOMPARE(imageAnswers, 1);
+
+        folder.reset();
+        HostedFolderPicker().pickFolder([&](const FolderOutcome &answer) { folder = answer; });
+        QTRY_VERIFY(openDialog(QStringLiteral("folderDialog")));
+        openDialog(QStringLiteral("folderDialog"))->reject();
+        QTRY_VERIFY(folder.has_value());
+        QVERIFY(folder->error.isEmpty());
+        QCOMPARE(folderAnswers, 1);
+    }
 };
 
 QTEST_MAIN(TestPickerHost)
