@@ -101,7 +101,8 @@ Popup {
                     text: Tr.t.buttons.cancel
                     Accessible.role: Accessible.Button
                     Accessible.name: text
-                    Accessible.onPressAction: LoadingOverlay.requestCancel()
+                    // A screen reader's Press (its role lists it once) comes here.
+                    function accessiblePressAction() { LoadingOverlay.requestCancel() }
                     TapHandler { onTapped: LoadingOverlay.requestCancel() }
                 }
                 Text {
