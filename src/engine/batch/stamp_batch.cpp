@@ -268,7 +268,7 @@ void runWorker(const std::shared_ptr<BatchRun> &run)
             report(*run, std::move(*outcome));
         lock.relock();
         if (auto *held = std::get_if<Held>(&made))
-            run->held.insert(index, std::move(*held));
+            run->held[index] = std::move(*held);
         else
             markEnded(*run, index);
         // The last holder of the turn hands over, so that no result waits for a worker.
